@@ -1,0 +1,26 @@
+#pragma once
+// 32-bit platform result codes: bit 31 marks failure. The numeric values are the
+// ones callers and stored data compare against, so they are fixed here once.
+#include <cstdint>
+
+namespace media {
+
+using HRESULT = std::int32_t;
+
+constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr HRESULT MakeResult(std::uint32_t bits) { return static_cast<HRESULT>(bits); }
+
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_NOTIMPL = MakeResult(0x80004001);
+inline constexpr HRESULT E_NOINTERFACE = MakeResult(0x80004002);
+inline constexpr HRESULT E_POINTER = MakeResult(0x80004003);
+inline constexpr HRESULT E_ABORT = MakeResult(0x80004004);
+inline constexpr HRESULT E_FAIL = MakeResult(0x80004005);
+inline constexpr HRESULT E_UNEXPECTED = MakeResult(0x8000FFFF);
+inline constexpr HRESULT E_OUTOFMEMORY = MakeResult(0x8007000E);
+inline constexpr HRESULT E_INVALIDARG = MakeResult(0x80070057);
+inline constexpr HRESULT REGDB_E_CLASSNOTREG = MakeResult(0x80040154);
+
+}  // namespace media
