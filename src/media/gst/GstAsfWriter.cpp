@@ -1,6 +1,9 @@
 #include "media/gst/GstAsfWriter.h"
 
+#include <atomic>
 #include <span>
+
+#include <gst/video/video.h>
 
 #include "media/framework/Identifiers.h"
 #include "media/framework/WMProfiles.h"
@@ -14,6 +17,7 @@
 #include "media/gst/WmaEncodeStage.h"
 #include "media/gst/WmvEncodeStage.h"
 #include "media/gst/net/AsfAppSinkFeed.h"
+#include "media/gst/net/AsfStreamServer.h"
 
 namespace media::gst {
 namespace {
@@ -43,6 +47,26 @@ GstPadProbeReturn CompletePacketLength(GstPad*, GstPadProbeInfo* info, gpointer 
 }
 
 }  // namespace
+
+// Opens while the writer's channel has a viewer: the network muxer gets
+// buffers only then (events always pass, so that the stop's end of stream
+// reaches it), and costs nothing while nobody watches.
+struct NetworkGate {
+  std::atomic<bool> open{false};
+  ElementRef videoTee;  // key frames are asked for upstream of it
+
+  static GstPadProbeReturn Filter(GstPad*, GstPadProbeInfo*, gpointer gate) {
+    return (*static_cast<std::shared_ptr<NetworkGate>*>(gate))->open ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+  }
+  static void Release(gpointer gate) { delete static_cast<std::shared_ptr<NetworkGate>*>(gate); }
+
+  // Server thread: the encoder makes its next frame a key frame, so that a
+  // viewer that has none to start from gets one within a frame or two.
+  void AskForKeyFrame() const {
+    const PadRef sink = PadRef::Adopt(gst_element_get_static_pad(videoTee.get(), "sink"));
+    gst_pad_push_event(sink.get(), gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+  }
+};
 
 // A muxer with its sink, and the queues that feed it from the tees: one per
 // stream that is plugged in, in stream order.
@@ -170,6 +194,10 @@ void GstAsfWriter::Plug(Output& output) {
     const PadRef in = PadRef::Adopt(gst_element_get_static_pad(queue, "sink"));
     const PadRef out = PadRef::Adopt(gst_element_get_static_pad(queue, "src"));
     if (feed.teePad) gst_pad_link(feed.teePad.get(), in.get());
+    if (feed.teePad && &output == network_.get() && gate_)
+      gst_pad_add_probe(feed.teePad.get(),
+                        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                        &NetworkGate::Filter, new std::shared_ptr<NetworkGate>(gate_), &NetworkGate::Release);
     if (feed.muxPad) gst_pad_link(out.get(), feed.muxPad.get());
     output.feeds.push_back(std::move(feed));
   }
@@ -242,6 +270,26 @@ void GstAsfWriter::PrepareRun() {
   platform::OutputFile file = fileName_.empty() ? platform::OutputFile() : platform::OutputFile::CreateNew(Utf8(fileName_));
   createdFile_ = file.IsOpen() ? Utf16(file.Path()) : std::u16string();
   GstRecordingSink::SetFile(file_->sink, std::move(file));
+  if (networkSink_) {
+    // The gate follows the channel's viewers; a sink without a server (its
+    // port was taken) never opens it.
+    net::ChannelWatch watch;
+    watch.viewersChanged = [gate = gate_](std::size_t viewers) { gate->open = viewers > 0; };
+    watch.keyFrameWanted = [gate = gate_] { gate->AskForKeyFrame(); };
+    networkSink_->AttachChannel(ChannelNumber(), std::move(watch));
+  }
+}
+
+// The program names its writers "ASFWriter1" to "ASFWriter4" in their graphs:
+// the number is the channel whose stream the network sink serves. 0 for
+// another name.
+unsigned GstAsfWriter::ChannelNumber() const {
+  const std::u16string name = Name();
+  std::size_t digits = name.size();
+  while (digits > 0 && name[digits - 1] >= u'0' && name[digits - 1] <= u'9') --digits;
+  if (digits == name.size() || name.size() - digits > 1) return 0;
+  const unsigned n = name.back() - u'0';
+  return n >= 1 && n <= net::AsfStreamServer::kChannels ? n : 0;
 }
 
 HRESULT GstAsfWriter::GetCurFile(std::u16string& fileName, AM_MEDIA_TYPE* mediaType) {
@@ -273,8 +321,10 @@ HRESULT GstAsfWriter::AddSink(const std::shared_ptr<IWMWriterSink>& sink) {
   g_object_set(appsink, "async", FALSE, nullptr);
   network_ = MakeOutput(appsink, true);
   if (!network_) return E_FAIL;
-  feed_ = std::make_unique<net::AsfAppSinkFeed>(appsink, network->Server());
+  feed_ = std::make_unique<net::AsfAppSinkFeed>(appsink, *network);
   networkSink_ = std::move(network);
+  gate_ = std::make_shared<NetworkGate>();
+  gate_->videoTee = ElementRef::AddRef(tees_[kVideo]);
   Plug(*network_);
   return S_OK;
 }
@@ -283,6 +333,7 @@ HRESULT GstAsfWriter::RemoveSink(const std::shared_ptr<IWMWriterSink>& sink) {
   if (!sink || sink != std::static_pointer_cast<IWMWriterSink>(networkSink_)) return E_INVALIDARG;
   if (!Stopped()) return VFW_E_NOT_STOPPED;
   feed_.reset();
+  networkSink_->DetachChannel();
   Unplug(*network_);
   for (GstElement* element : {network_->mux, network_->sink}) {
     gst_element_set_state(element, GST_STATE_NULL);
@@ -290,6 +341,7 @@ HRESULT GstAsfWriter::RemoveSink(const std::shared_ptr<IWMWriterSink>& sink) {
   }
   network_.reset();
   networkSink_.reset();
+  gate_.reset();
   return S_OK;
 }
 

@@ -14,6 +14,7 @@ class AsfAppSinkFeed;
 namespace media::gst {
 
 class NetworkSinkAdapter;
+struct NetworkGate;
 class WmaEncodeStage;
 class WmvEncodeStage;
 
@@ -93,8 +94,12 @@ class GstAsfWriter : public GstFilter,
   HRESULT EnumPins(std::shared_ptr<IEnumPins>& pins) override;
   HRESULT FindPin(const std::u16string& id, PinPtr& pin) override;
   bool NeedsDrain() const override { return true; }
-  // Creates the run's file.
+  // Creates the run's file, and has the network sink serve the writer's
+  // channel (ChannelNumber).
   void PrepareRun() override;
+  // The channel the writer records, from its name in the graph
+  // ("ASFWriter1" to "ASFWriter4"); 0 for another name.
+  unsigned ChannelNumber() const;
 
   GstPinPtr AudioInput() const { return pins_[kAudio]; }
   GstPinPtr VideoInput() const { return pins_[kVideo]; }
@@ -124,6 +129,7 @@ class GstAsfWriter : public GstFilter,
   std::unique_ptr<Output> network_;
   std::shared_ptr<NetworkSinkAdapter> networkSink_;
   std::unique_ptr<net::AsfAppSinkFeed> feed_;
+  std::shared_ptr<NetworkGate> gate_;  // shared with the pad probes and the channel's watch
   std::size_t profile_ = 0;
   std::u16string fileName_;
   std::u16string createdFile_;  // the last run's, empty before it

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "media/gst/net/AsfStreamServer.h"
+#include "media/gst/net/SharedStreamServers.h"
 
 namespace media::gst {
 namespace {
@@ -21,17 +21,20 @@ HRESULT ResultOf(const std::error_code& error) {
 
 }  // namespace
 
-NetworkSinkAdapter::NetworkSinkAdapter() : server_(std::make_unique<net::AsfStreamServer>()) {}
+NetworkSinkAdapter::NetworkSinkAdapter() = default;
 
-NetworkSinkAdapter::~NetworkSinkAdapter() = default;
+NetworkSinkAdapter::~NetworkSinkAdapter() { Close(); }
 
 HRESULT NetworkSinkAdapter::SetMaximumClients(DWORD maxClients) {
-  server_->setMaximumClients(maxClients);
+  std::lock_guard lock(mutex_);
+  maxClients_ = maxClients;
+  if (server_ && channel_) server_->setMaximumClients(channel_, maxClients);
   return S_OK;
 }
 
 HRESULT NetworkSinkAdapter::GetMaximumClients(DWORD& maxClients) {
-  maxClients = server_->maximumClients();
+  std::lock_guard lock(mutex_);
+  maxClients = maxClients_;
   return S_OK;
 }
 
@@ -45,20 +48,71 @@ HRESULT NetworkSinkAdapter::GetNetworkProtocol(DWORD& protocol) {
 }
 
 HRESULT NetworkSinkAdapter::Open(DWORD& port) {
+  {
+    std::lock_guard lock(mutex_);
+    if (server_) return E_UNEXPECTED;
+  }
+  if (port > 0xFFFF) return E_INVALIDARG;
   std::uint32_t used = port;
-  const HRESULT hr = ResultOf(server_->open(used));
-  if (SUCCEEDED(hr)) port = used;
-  return hr;
+  std::error_code error;
+  auto server = net::SharedStreamServers::acquire(used, error);
+  if (!server) return ResultOf(error);
+  std::lock_guard lock(mutex_);
+  server_ = std::move(server);
+  port = used;
+  return S_OK;
 }
 
 HRESULT NetworkSinkAdapter::Disconnect() {
-  server_->disconnect();
+  std::lock_guard lock(mutex_);
+  if (server_ && channel_) server_->disconnect(channel_);
   return S_OK;
 }
 
 HRESULT NetworkSinkAdapter::Close() {
-  server_->close();
+  std::shared_ptr<net::AsfStreamServer> last;
+  {
+    std::lock_guard lock(mutex_);
+    if (server_ && channel_) server_->detach(channel_);
+    channel_ = 0;
+    last = std::move(server_);
+  }
+  // The last holder's release closes the server outside the lock, so that
+  // the feed is never held up by the join of the server thread.
+  last.reset();
   return S_OK;
+}
+
+void NetworkSinkAdapter::AttachChannel(unsigned channel, net::ChannelWatch watch) {
+  std::lock_guard lock(mutex_);
+  if (!server_ || channel_) return;
+  channel_ = server_->attach(channel, maxClients_, std::move(watch));
+}
+
+void NetworkSinkAdapter::DetachChannel() {
+  std::lock_guard lock(mutex_);
+  if (server_ && channel_) server_->detach(channel_);
+  channel_ = 0;
+}
+
+unsigned NetworkSinkAdapter::Channel() const {
+  std::lock_guard lock(mutex_);
+  return channel_;
+}
+
+bool NetworkSinkAdapter::setHeader(std::span<const std::uint8_t> header) {
+  std::lock_guard lock(mutex_);
+  return server_ && channel_ && server_->setHeader(channel_, header);
+}
+
+bool NetworkSinkAdapter::pushPacket(std::span<const std::uint8_t> packet) {
+  std::lock_guard lock(mutex_);
+  return server_ && channel_ && server_->pushPacket(channel_, packet);
+}
+
+void NetworkSinkAdapter::endOfStream() {
+  std::lock_guard lock(mutex_);
+  if (server_ && channel_) server_->endOfStream(channel_);
 }
 
 }  // namespace media::gst

@@ -28,7 +28,14 @@
 #include "media/gst/NetworkSinkAdapter.h"
 #include "media/gst/net/AsfHeader.h"
 #include "media/gst/net/AsfPacketReader.h"
+#include "media/gst/net/LittleEndian.h"
 #include "platform/OutputFile.h"
+#include "media/gst/net/TestHttpClient.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -293,25 +300,179 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailureRow{"FolderMissing", nullptr, true, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// All four channels ask for the same port: the first gets it, the others
-// record all the same.
-TEST_F(GstAsfWriterTest, ASecondWriterAskingForATakenPortRecordsWithoutAServer) {
-  const auto first = std::make_shared<NetworkSinkAdapter>();
-  const auto second = std::make_shared<NetworkSinkAdapter>();
-  DWORD port = 0;
-  ASSERT_EQ(first->Open(port), S_OK);
-  DWORD same = port;
-  EXPECT_EQ(second->Open(same), HRESULT_FROM_WIN32(WSAEADDRINUSE));
-  EXPECT_EQ(same, port);
+// A port that another program holds: the sink cannot open it, and its
+// writer records all the same.
+TEST_F(GstAsfWriterTest, AWriterWhosePortAnotherProgramHoldsRecordsWithoutAServer) {
+  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(other, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(other, 1), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(other, reinterpret_cast<sockaddr*>(&address), &length);
+  const auto sink = std::make_shared<NetworkSinkAdapter>();
+  DWORD port = ntohs(address.sin_port);
+  EXPECT_EQ(sink->Open(port), HRESULT_FROM_WIN32(WSAEADDRINUSE));
+  EXPECT_EQ(port, ntohs(address.sin_port));
 
   const auto writer = Writer(kVideoOnly56, "second.asf");
-  ASSERT_EQ(writer->AddSink(second), S_OK);
+  ASSERT_EQ(writer->AddSink(sink), S_OK);
   graph->AddFilter(writer, u"ASFWriter2");
   ASSERT_EQ(builder->RenderStream(&PIN_CATEGORY_CAPTURE, nullptr, camera, nullptr, writer), S_OK);
   const double recorded = Record(3s);
   const auto decoded = gsttest::DecodeVideo(Path("second.asf"));
   EXPECT_TRUE(decoded.ok);
   EXPECT_NEAR(decoded.lastFrame, recorded, 0.5);
+  EXPECT_EQ(sink->Channel(), 0u);
+  ::close(other);
+}
+
+int ColourDistance(const std::vector<int>& a, const std::vector<int>& b) {
+  if (a.size() != 3 || b.size() != 3) return 1000;
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// The channels' writers ask for one port and share its server: each
+// channel's picture on its own path, "/" the first channel that records, a
+// channel that does not record answers 404.
+TEST_F(GstAsfWriterTest, WritersOfTheChannelsShareOnePortEachOnItsOwnPath) {
+  const auto other = gsttest::NewGraph();
+  const auto otherBuilder = std::make_shared<GstCaptureGraphBuilder>();
+  ASSERT_EQ(otherBuilder->SetFiltergraph(other), S_OK);
+  const BaseFilterPtr gate = Camera(u"Gate");
+  ASSERT_TRUE(gate);
+  other->AddFilter(gate, u"Filter3");
+  std::vector<std::shared_ptr<NetworkSinkAdapter>> sinks;
+  DWORD port = 0;
+  for (int i = 0; i < 2; ++i) {
+    sinks.push_back(std::make_shared<NetworkSinkAdapter>());
+    sinks.back()->SetMaximumClients(8);
+    DWORD asked = port;
+    ASSERT_EQ(sinks.back()->Open(asked), S_OK) << "the second writer joins the first one's server";
+    port = asked;
+  }
+  const auto yard = Writer(kVideoOnly56, "yard.asf");
+  const auto gateWriter = Writer(kVideoOnly56, "gate.asf");
+  ASSERT_EQ(yard->AddSink(sinks[0]), S_OK);
+  ASSERT_EQ(gateWriter->AddSink(sinks[1]), S_OK);
+  graph->AddFilter(yard, u"ASFWriter2");
+  other->AddFilter(gateWriter, u"ASFWriter3");
+  ASSERT_EQ(builder->RenderStream(&PIN_CATEGORY_CAPTURE, nullptr, camera, nullptr, yard), S_OK);
+  ASSERT_EQ(otherBuilder->RenderStream(&PIN_CATEGORY_CAPTURE, nullptr, gate, nullptr, gateWriter), S_OK);
+  ASSERT_TRUE(SUCCEEDED(graph->Run()));
+  ASSERT_TRUE(SUCCEEDED(other->Run()));
+  EXPECT_EQ(sinks[0]->Channel(), 2u);
+  EXPECT_EQ(sinks[1]->Channel(), 3u);
+  gsttest::ProcessEvents(1500ms);
+
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const auto two = gsttest::FirstFrameColour(base + "/2");
+  const auto three = gsttest::FirstFrameColour(base + "/3");
+  const auto first = gsttest::FirstFrameColour(base + "/");
+  ASSERT_EQ(two.size(), 3u);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_GT(ColourDistance(two, three), 60) << "two cameras, two pictures";
+  EXPECT_LT(ColourDistance(first, two), 30) << "\"/\" is channel 2, the first that records";
+  const auto framed = gsttest::DecodeVideo("mmsh://127.0.0.1:" + std::to_string(port) + "/3", 10, 10000);
+  EXPECT_TRUE(framed.ok) << framed.problems;
+  EXPECT_EQ(framed.frames, 10);
+
+  for (const char* path : {"/1", "/4"}) {
+    net::test::TestHttpClient client(static_cast<std::uint16_t>(port));
+    client.send(std::string("GET ") + path + " HTTP/1.0\r\n\r\n");
+    ASSERT_TRUE(client.waitClosed());
+    EXPECT_EQ(client.head().rfind("HTTP/1.0 404 Not Found\r\n", 0), 0u) << path;
+    EXPECT_EQ(client.body(), "This channel is not recording.\n") << path;
+  }
+  EXPECT_EQ(graph->Stop(), S_OK);
+  sinks[0]->Disconnect();
+  sinks[0]->Close();
+  {
+    net::test::TestHttpClient client(static_cast<std::uint16_t>(port));
+    client.send("GET /2 HTTP/1.0\r\n\r\n");
+    ASSERT_TRUE(client.waitClosed());
+    EXPECT_EQ(client.head().rfind("HTTP/1.0 404", 0), 0u) << "a stopped channel";
+  }
+  EXPECT_LT(ColourDistance(gsttest::FirstFrameColour(base + "/"), three), 30) << "\"/\" moves on to channel 3";
+  EXPECT_EQ(other->Stop(), S_OK);
+}
+
+// What a viewer has received of the stream: whether its first payload starts
+// a key frame, and whether that frame is complete (a payload of a later
+// frame has arrived).
+struct ViewerStart {
+  bool firstIsKey = false;
+  bool keyFrameComplete = false;
+};
+ViewerStart ReadViewerStart(const std::string& body) {
+  ViewerStart start;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
+  const auto header = net::AsfHeader::parse(std::span(bytes, body.size()));
+  if (!header || body.size() < 24) return start;
+  const std::size_t first = net::readLE(bytes + 16, 8) + net::AsfHeader::kDataObjectStart;
+  const std::size_t size = header->packetSize();
+  std::optional<std::uint32_t> keyObject;
+  for (std::size_t at = first; at + size <= body.size(); at += size) {
+    const auto payloads = net::AsfPacketReader::payloads(std::span(bytes + at, size));
+    if (!payloads || payloads->empty()) return start;
+    if (!keyObject) {
+      const auto& p = payloads->front();
+      start.firstIsKey = p.keyFrame && p.startsObject();
+      keyObject = p.objectNumber;
+    }
+    for (const auto& p : *payloads)
+      if (p.objectNumber != *keyObject) start.keyFrameComplete = true;
+  }
+  return start;
+}
+
+// A viewer joining a channel that nobody watches (the stream is muxed only
+// for viewers): its stream begins with a key frame, asked of the encoder, and
+// that frame is complete within half a second; ffmpeg decodes from it with no
+// complaint, over plain HTTP and the framed protocol.
+TEST_F(GstAsfWriterTest, AJoiningViewerStartsAtAKeyFrameWithinHalfASecond) {
+  const auto writer = Writer(kVideoOnly56, "joined.asf");
+  const auto sink = std::make_shared<NetworkSinkAdapter>();
+  sink->SetMaximumClients(8);
+  DWORD port = 0;
+  ASSERT_EQ(sink->Open(port), S_OK);
+  ASSERT_EQ(writer->AddSink(sink), S_OK);
+  graph->AddFilter(writer, u"ASFWriter1");
+  ASSERT_EQ(builder->RenderStream(&PIN_CATEGORY_CAPTURE, nullptr, camera, nullptr, writer), S_OK);
+  ASSERT_TRUE(SUCCEEDED(graph->Run()));
+  gsttest::ProcessEvents(1500ms);
+
+  for (int round = 0; round < 3; ++round) {
+    net::test::TestHttpClient client(static_cast<std::uint16_t>(port));
+    QElapsedTimer timer;
+    timer.start();
+    client.send("GET /1 HTTP/1.0\r\n\r\n");
+    ASSERT_TRUE(client.readUntil(
+        [](const std::string& r) {
+          const auto at = r.find("\r\n\r\n");
+          return at != std::string::npos && ReadViewerStart(r.substr(at + 4)).keyFrameComplete;
+        },
+        3s))
+        << "round " << round;
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_LT(elapsed, 500) << "round " << round;
+    EXPECT_TRUE(ReadViewerStart(client.body()).firstIsKey) << "round " << round;
+    std::printf("round %d: key frame complete after %lld ms\n", round, static_cast<long long>(elapsed));
+    client.close();
+    gsttest::ProcessEvents(1200ms);  // the viewer gone, the channel is not muxed
+  }
+  for (const char* scheme : {"http", "mmsh"}) {
+    const std::string url = std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + "/1";
+    const auto decoded = gsttest::DecodeVideo(url, 10, 10000);
+    EXPECT_TRUE(decoded.ok) << url << "\n" << decoded.problems;
+    EXPECT_TRUE(decoded.firstIsKey) << url;
+    EXPECT_EQ(decoded.problems, "") << url;
+    gsttest::ProcessEvents(1200ms);
+  }
+  EXPECT_EQ(graph->Stop(), S_OK);
+  const auto file = gsttest::DecodeVideo(Path("joined.asf"));
+  EXPECT_TRUE(file.ok) << file.problems;
 }
 
 // The child half of the crash test below: records into the file named by

@@ -67,20 +67,29 @@ DecodedMedia DecodeVideo(const std::string& url, int maxFrames, int timeoutMs) {
     process.waitForFinished(2000);
   }
   const QString log = QString::fromUtf8(process.readAll());
-  const bool live = url.find("://") != std::string::npos;
   bool failed = false;
   for (const QString& line : log.split('\n')) {
     if (line.contains("[error]") || line.contains("[warning]")) decoded.problems += line.toStdString() + "\n";
-    // A live stream joined at a key frame's packet may begin with the tail
-    // of the frame before; the decoder says so at its error level.
-    failed = failed || (line.contains("[error]") && !(live && line.contains("first frame is no keyframe")));
+    failed = failed || line.contains("[error]");
     const int at = line.indexOf(" pts_time:");
     if (!line.contains("Parsed_showinfo") || at < 0) continue;
+    if (decoded.frames == 0) decoded.firstIsKey = line.contains(" iskey:1");
     ++decoded.frames;
     decoded.lastFrame = line.mid(at + 10).section(' ', 0, 0).toDouble();
   }
   decoded.ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && !failed;
   return decoded;
+}
+
+std::vector<int> FirstFrameColour(const std::string& url, int timeoutMs) {
+  QByteArray output;
+  Run("ffmpeg",
+      {"-v", "error", "-nostdin", "-i", QString::fromStdString(url), "-frames:v", "1", "-vf", "scale=1:1:flags=area",
+       "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+      timeoutMs, output);
+  if (output.size() != 3) return {};
+  return {static_cast<unsigned char>(output[0]), static_cast<unsigned char>(output[1]),
+          static_cast<unsigned char>(output[2])};
 }
 
 }  // namespace gsttest

@@ -30,11 +30,17 @@ struct DecodedMedia {
   int frames = 0;         // video frames decoded
   double lastFrame = -1;  // presentation time of the last one, seconds
   std::string problems;   // ffmpeg's error and warning lines
+  bool firstIsKey = false;  // the first decoded frame is a key frame
 };
 
 // Decodes the video of a file or URL with ffmpeg, at most `maxFrames`
-// frames (0: all of it). A URL's stream may begin with the tail of a frame
-// before its first key frame; that alone is no failure.
+// frames (0: all of it). Any error line is a failure, also for a live
+// stream: a viewer's stream begins with a key frame.
 DecodedMedia DecodeVideo(const std::string& url, int maxFrames = 0, int timeoutMs = 15000);
+
+// The mean colour (red, green, blue) of the first decoded frame of a file or
+// URL; empty when none was decoded. Synthetic cameras have colours of their
+// own, so this tells whose picture a stream carries.
+std::vector<int> FirstFrameColour(const std::string& url, int timeoutMs = 10000);
 
 }  // namespace gsttest

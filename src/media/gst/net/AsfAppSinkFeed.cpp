@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "media/gst/net/AsfHeader.h"
-#include "media/gst/net/AsfStreamServer.h"
+#include "media/gst/net/AsfStreamTarget.h"
 
 namespace media::net {
 
 // Shared by the feed and the appsink's callbacks (which hold a copy of the
-// pointer until the appsink drops them). server is cleared under the lock
+// pointer until the appsink drops them). target is cleared under the lock
 // when the feed goes.
 struct AsfAppSinkFeed::State {
   std::mutex mutex;
-  AsfStreamServer* server = nullptr;
+  AsfStreamTarget* target = nullptr;
   gst::CapsRef caps;                 // the caps whose header was taken
   bool headerFromCaps = false;
   std::uint32_t packetSize = 0;
@@ -55,7 +55,7 @@ GstFlowReturn AsfAppSinkFeed::onNewSample(GstAppSink* sink, gpointer data) {
   if (!sample) return GST_FLOW_OK;
   auto& state = **static_cast<StatePtr*>(data);
   std::lock_guard lock(state.mutex);
-  if (!state.server) return GST_FLOW_OK;
+  if (!state.target) return GST_FLOW_OK;
   state.takeCaps(gst_sample_get_caps(sample.get()));
   GstBuffer* buffer = gst_sample_get_buffer(sample.get());
   if (!buffer) return GST_FLOW_OK;
@@ -71,7 +71,7 @@ GstFlowReturn AsfAppSinkFeed::onNewSample(GstAppSink* sink, gpointer data) {
 void AsfAppSinkFeed::onEos(GstAppSink*, gpointer data) {
   auto& state = **static_cast<StatePtr*>(data);
   std::lock_guard lock(state.mutex);
-  if (state.server) state.server->endOfStream();
+  if (state.target) state.target->endOfStream();
 }
 
 void AsfAppSinkFeed::releaseState(gpointer data) { delete static_cast<StatePtr*>(data); }
@@ -86,7 +86,7 @@ void AsfAppSinkFeed::State::takeCaps(GstCaps* newCaps) {
 
 void AsfAppSinkFeed::State::takeHeader(std::span<const std::uint8_t> bytes) {
   const auto parsed = AsfHeader::parse(bytes);
-  if (!parsed || !server->setHeader(bytes)) return;
+  if (!parsed || !target->setHeader(bytes)) return;
   packetSize = parsed->packetSize();
   pending.clear();
 }
@@ -96,13 +96,13 @@ void AsfAppSinkFeed::State::takeData(std::span<const std::uint8_t> bytes) {
   pending.insert(pending.end(), bytes.begin(), bytes.end());
   std::size_t at = 0;
   for (; pending.size() - at >= packetSize; at += packetSize)
-    server->pushPacket(std::span(pending).subspan(at, packetSize));
+    target->pushPacket(std::span(pending).subspan(at, packetSize));
   pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-AsfAppSinkFeed::AsfAppSinkFeed(GstElement* appsink, AsfStreamServer& server)
+AsfAppSinkFeed::AsfAppSinkFeed(GstElement* appsink, AsfStreamTarget& target)
     : sink_(gst::ElementRef::AddRef(appsink)), state_(std::make_shared<State>()) {
-  state_->server = &server;
+  state_->target = &target;
   g_object_set(appsink, "sync", FALSE, nullptr);
   GstAppSinkCallbacks callbacks{};
   callbacks.eos = onEos;
@@ -113,7 +113,7 @@ AsfAppSinkFeed::AsfAppSinkFeed(GstElement* appsink, AsfStreamServer& server)
 AsfAppSinkFeed::~AsfAppSinkFeed() {
   {
     std::lock_guard lock(state_->mutex);
-    state_->server = nullptr;
+    state_->target = nullptr;
   }
   GstAppSinkCallbacks none{};
   gst_app_sink_set_callbacks(GST_APP_SINK(sink_.get()), &none, nullptr, nullptr);

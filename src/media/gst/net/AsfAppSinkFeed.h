@@ -1,13 +1,13 @@
 #pragma once
-// Feeds an AsfStreamServer from the appsink that ends a network branch
+// Feeds an AsfStreamTarget (the network sink) from the appsink that ends a network branch
 // "asfmux streamable=true ! appsink": the header from the caps' streamheader
 // (or from the first buffer flagged as header when the caps carry none), then
 // the data cut at the header's packet size. The branch never fails or blocks
 // because of the network: every sample is accepted.
 //
 // Threading: callbacks run on the appsink's streaming thread and only feed
-// the server. The feed is made and destroyed on the owner's thread; once the
-// destructor returns no callback reaches the server any more.
+// the target. The feed is made and destroyed on the owner's thread; once the
+// destructor returns no callback reaches the target any more.
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
@@ -17,13 +17,13 @@
 
 namespace media::net {
 
-class AsfStreamServer;
+class AsfStreamTarget;
 
 class AsfAppSinkFeed {
  public:
   // appsink must be a GstAppSink; the feed takes its own reference, installs
-  // its callbacks and sets sync=false. server must outlive the feed.
-  AsfAppSinkFeed(GstElement* appsink, AsfStreamServer& server);
+  // its callbacks and sets sync=false. target must outlive the feed.
+  AsfAppSinkFeed(GstElement* appsink, AsfStreamTarget& target);
   ~AsfAppSinkFeed();
   AsfAppSinkFeed(const AsfAppSinkFeed&) = delete;
   AsfAppSinkFeed& operator=(const AsfAppSinkFeed&) = delete;

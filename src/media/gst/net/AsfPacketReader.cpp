@@ -38,6 +38,7 @@ constexpr std::uint64_t kCompressedPayload = 1;  // replicated data length 1
 // The payload parsing information at the start of every packet.
 struct AsfPacketReader::ParsingInfo {
   std::uint64_t lengthFlags = 0, propertyFlags = 0, packetLength = 0, sequence = 0, padding = 0;
+  std::size_t lengthFlagsAt = 0, paddingAt = 0;
   std::size_t sendTimeOffset = 0;
   std::uint64_t sendTime = 0, duration = 0;
 };
@@ -45,12 +46,15 @@ struct AsfPacketReader::ParsingInfo {
 bool AsfPacketReader::readParsingInfo(Cursor& c, ParsingInfo& p) {
   if (!c.take(1, p.lengthFlags)) return false;
   if (p.lengthFlags & kErrorCorrectionPresent) {
-    if ((p.lengthFlags & 0x60) != 0 || !c.skip(p.lengthFlags & 0x0F) || !c.take(1, p.lengthFlags))
-      return false;
+    if ((p.lengthFlags & 0x60) != 0 || !c.skip(p.lengthFlags & 0x0F)) return false;
+    p.lengthFlagsAt = c.pos;
+    if (!c.take(1, p.lengthFlags)) return false;
   }
   if (!c.take(1, p.propertyFlags) || !c.takeCoded(int(p.lengthFlags >> 5), p.packetLength) ||
-      !c.takeCoded(int(p.lengthFlags >> 1), p.sequence) || !c.takeCoded(int(p.lengthFlags >> 3), p.padding))
+      !c.takeCoded(int(p.lengthFlags >> 1), p.sequence))
     return false;
+  p.paddingAt = c.pos;
+  if (!c.takeCoded(int(p.lengthFlags >> 3), p.padding)) return false;
   if (p.packetLength == 0) p.packetLength = c.bytes.size();
   if (p.packetLength > c.bytes.size() || p.padding > p.packetLength) return false;
   p.sendTimeOffset = c.pos;
@@ -72,6 +76,22 @@ std::optional<std::vector<AsfPayloadInfo>> AsfPacketReader::payloads(std::span<c
   std::vector<AsfPayloadInfo> all;
   if (!walk(packet, p, [&](const AsfPayloadInfo& payload) { all.push_back(payload); })) return std::nullopt;
   return all;
+}
+
+std::optional<AsfPacketLayout> AsfPacketReader::layout(std::span<const std::uint8_t> packet) {
+  ParsingInfo p;
+  AsfPacketLayout layout;
+  if (!walk(packet, p, [&](const AsfPayloadInfo& payload) { layout.payloads.push_back(payload); }))
+    return std::nullopt;
+  static constexpr std::size_t kWidth[] = {0, 1, 2, 4};
+  layout.lengthFlagsAt = p.lengthFlagsAt;
+  layout.paddingAt = p.paddingAt;
+  layout.paddingWidth = kWidth[(p.lengthFlags >> 3) & 3];
+  layout.headerEnd = p.sendTimeOffset + 6;
+  layout.multiplePayloads = (p.lengthFlags & kMultiplePayloads) != 0;
+  layout.payloadFlagsAt = layout.headerEnd;
+  layout.packetLength = p.packetLength;
+  return layout;
 }
 
 bool AsfPacketReader::walk(std::span<const std::uint8_t> packet, ParsingInfo& p, const PayloadVisit& visit) {
@@ -99,6 +119,7 @@ bool AsfPacketReader::walk(std::span<const std::uint8_t> packet, ParsingInfo& p,
 bool AsfPacketReader::readPayload(Cursor& c, std::uint8_t propertyFlags, int payloadLengthType, std::size_t end,
                                   AsfPayloadInfo& payload) {
   c.end = end;
+  payload.begin = c.pos;
   std::uint64_t stream = 0, object = 0, offset = 0, replicated = 0, length = 0;
   if (!c.take(1, stream) || !c.takeCoded(propertyFlags >> 4, object) ||
       !c.takeCoded(propertyFlags >> 2, offset) || !c.takeCoded(propertyFlags, replicated))
@@ -113,6 +134,7 @@ bool AsfPacketReader::readPayload(Cursor& c, std::uint8_t propertyFlags, int pay
     length = c.end - c.pos;
   }
   if (!c.skip(length)) return false;
+  payload.end = c.pos;
   payload.stream = unsigned(stream & 0x7F);
   payload.keyFrame = (stream & kKeyFrameBit) != 0;
   payload.objectNumber = static_cast<std::uint32_t>(object);

@@ -33,6 +33,22 @@ struct AsfPayloadInfo {
   std::uint32_t presentationTime = 0;
   // The payload holds the start of a media object.
   bool startsObject() const { return compressed || objectOffset == 0; }
+  // Where the payload (its header, replicated data and data) lies in the
+  // packet.
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// Where the fields that frame a data packet's payloads lie.
+struct AsfPacketLayout {
+  std::size_t lengthFlagsAt = 0;     // the length type flags byte
+  std::size_t paddingAt = 0;         // the padding length field
+  std::size_t paddingWidth = 0;      // its width: 0 (absent), 1, 2 or 4
+  std::size_t payloadFlagsAt = 0;    // the payload flags byte of a multiple-payload packet
+  bool multiplePayloads = false;
+  std::size_t headerEnd = 0;         // after the duration field
+  std::size_t packetLength = 0;      // as stated, or the packet's size
+  std::vector<AsfPayloadInfo> payloads;
 };
 
 class AsfPacketReader {
@@ -44,6 +60,8 @@ class AsfPacketReader {
   std::optional<AsfPacketInfo> read(std::span<const std::uint8_t> packet) const;
   // Every payload of the packet, in order; nullopt as for read.
   static std::optional<std::vector<AsfPayloadInfo>> payloads(std::span<const std::uint8_t> packet);
+  static std::optional<AsfPacketLayout> layout(std::span<const std::uint8_t> packet);
+  const std::bitset<128>& entryStreams() const { return entryStreams_; }
 
   static void setSendTime(std::span<std::uint8_t> packet, const AsfPacketInfo& info,
                           std::uint32_t sendTime);

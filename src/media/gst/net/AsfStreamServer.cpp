@@ -25,9 +25,76 @@ std::string framedHead(std::string head, const std::vector<std::uint8_t>& chunk)
 }  // namespace
 
 AsfStreamServer::AsfStreamServer(ServerLimits limits)
-    : limits_(limits), stream_(limits.stream), nextClientId_(std::random_device{}() & 0x7FFFFFFF) {}
+    : limits_(limits), nextClientId_(std::random_device{}() & 0x7FFFFFFF) {
+  for (unsigned n = 1; n <= kChannels; ++n) channels_[n - 1] = std::make_unique<Channel>(n, limits_.stream);
+}
 
 AsfStreamServer::~AsfStreamServer() { close(); }
+
+AsfStreamServer::Channel* AsfStreamServer::channelAt(unsigned channel) const {
+  return channel >= 1 && channel <= kChannels ? channels_[channel - 1].get() : nullptr;
+}
+
+unsigned AsfStreamServer::attach(unsigned preferred, std::uint32_t maxClients, ChannelWatch watch) {
+  unsigned taken = 0;
+  if (Channel* c = channelAt(preferred); c && !c->attached) taken = preferred;
+  for (unsigned n = 1; n <= kChannels && taken == 0; ++n)
+    if (!channels_[n - 1]->attached) taken = n;
+  if (taken == 0) return 0;
+  Channel& c = *channelAt(taken);
+  {
+    std::lock_guard lock(c.watchMutex);
+    c.watch = std::move(watch);
+    c.reported = 0;
+  }
+  c.stream.reset();
+  c.maxClients = maxClients;
+  c.disconnect = false;
+  c.attached = true;
+  wake_.signal();
+  return taken;
+}
+
+void AsfStreamServer::detach(unsigned channel) {
+  Channel* c = channelAt(channel);
+  if (!c || !c->attached) return;
+  c->attached = false;
+  {
+    // The viewers go with the channel; the watch hears so here, since the
+    // server thread will not tell it any more.
+    std::lock_guard lock(c->watchMutex);
+    if (c->reported > 0 && c->watch.viewersChanged) c->watch.viewersChanged(0);
+    c->reported = 0;
+    c->watch = {};
+  }
+  c->stream.reset();  // its clients read Replaced and end
+  wake_.signal();
+}
+
+bool AsfStreamServer::isAttached(unsigned channel) const {
+  const Channel* c = channelAt(channel);
+  return c && c->attached;
+}
+
+void AsfStreamServer::setMaximumClients(unsigned channel, std::uint32_t count) {
+  if (Channel* c = channelAt(channel)) c->maxClients = count;
+}
+
+std::uint32_t AsfStreamServer::maximumClients(unsigned channel) const {
+  const Channel* c = channelAt(channel);
+  return c ? c->maxClients.load() : 0;
+}
+
+std::size_t AsfStreamServer::playingClients(unsigned channel) const {
+  const Channel* c = channelAt(channel);
+  return c ? c->playing.load() : 0;
+}
+
+unsigned AsfStreamServer::defaultChannel() const {
+  for (unsigned n = 1; n <= kChannels; ++n)
+    if (channels_[n - 1]->attached) return n;
+  return 0;
+}
 
 std::error_code AsfStreamServer::open(std::uint32_t& port) {
   if (isOpen()) return std::make_error_code(std::errc::device_or_resource_busy);
@@ -46,6 +113,13 @@ void AsfStreamServer::disconnect() {
   wake_.signal();
 }
 
+void AsfStreamServer::disconnect(unsigned channel) {
+  if (Channel* c = channelAt(channel)) {
+    c->disconnect = true;
+    wake_.signal();
+  }
+}
+
 void AsfStreamServer::close() {
   if (!thread_.joinable()) return;
   open_ = false;
@@ -55,21 +129,26 @@ void AsfStreamServer::close() {
   listener_.close();
 }
 
-bool AsfStreamServer::setHeader(std::span<const std::uint8_t> header) {
-  const bool ok = stream_.setHeader(header);
+bool AsfStreamServer::setHeader(unsigned channel, std::span<const std::uint8_t> header) {
+  Channel* c = channelAt(channel);
+  if (!c || !c->attached) return false;
+  const bool ok = c->stream.setHeader(header);
   wake_.signal();
   return ok;
 }
 
-bool AsfStreamServer::pushPacket(std::span<const std::uint8_t> packet) {
-  if (!open_) return false;
-  const bool ok = stream_.pushPacket(packet);
+bool AsfStreamServer::pushPacket(unsigned channel, std::span<const std::uint8_t> packet) {
+  Channel* c = channelAt(channel);
+  if (!open_ || !c || !c->attached) return false;
+  const bool ok = c->stream.pushPacket(packet);
   if (ok) wake_.signal();
   return ok;
 }
 
-void AsfStreamServer::endOfStream() {
-  stream_.endOfStream();
+void AsfStreamServer::endOfStream(unsigned channel) {
+  Channel* c = channelAt(channel);
+  if (!c || !c->attached) return;
+  c->stream.endOfStream();
   wake_.signal();
 }
 
@@ -80,6 +159,7 @@ void AsfStreamServer::run() {
   clients_.clear();
   playing_ = 0;
   connections_ = 0;
+  for (auto& channel : channels_) reportViewers(*channel);
 }
 
 void AsfStreamServer::serveOnce() {
@@ -92,8 +172,11 @@ void AsfStreamServer::serveOnce() {
   ::poll(fds.data(), fds.size(), pollTimeoutMs(Clock::now()));
   const auto now = Clock::now();
   if (fds[1].revents) wake_.drain();
-  if (disconnect_.exchange(false))
-    for (auto& c : clients_) c->end(now);
+  const bool all = disconnect_.exchange(false);
+  std::array<bool, kChannels> ending{};
+  for (unsigned n = 0; n < kChannels; ++n) ending[n] = channels_[n]->disconnect.exchange(false) || all;
+  for (auto& c : clients_)
+    if (c->channel() == 0 ? all : ending[c->channel() - 1]) c->end(now);
   for (std::size_t i = 0; i < clients_.size(); ++i) {
     StreamClient& c = *clients_[i];
     const short events = fds[i + 2].revents;
@@ -125,7 +208,7 @@ void AsfStreamServer::acceptAll(Clock::time_point now) {
         acceptPausedUntil_ = now + kAcceptPause;
       return;
     }
-    if (clients_.size() - countPlaying() >= limits_.maxPendingConnections) continue;
+    if (clients_.size() - playingNow() >= limits_.maxPendingConnections) continue;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDBUF, &limits_.socketSendBuffer, sizeof(limits_.socketSendBuffer));
     clients_.push_back(std::make_unique<StreamClient>(std::move(fd), limits_.maxRequestBytes,
                                                       limits_.timeouts, now));
@@ -141,23 +224,39 @@ void AsfStreamServer::route(StreamClient& client, Clock::time_point now) {
 }
 
 void AsfStreamServer::routeRequest(StreamClient& client, Clock::time_point now) {
-  const StreamRequestKind kind = StreamRequest::classify(client.parser().request());
+  const HttpRequest& request = client.parser().request();
+  const StreamRequestKind kind = StreamRequest::classify(request);
   switch (kind) {
     case StreamRequestKind::Log: return client.answer(StreamResponses::status(204), now);
     case StreamRequestKind::NotFound: return client.answer(StreamResponses::status(404), now);
     case StreamRequestKind::NotAllowed: return client.answer(StreamResponses::status(405), now);
-    case StreamRequestKind::Head: return client.answer(StreamResponses::plainStream(), now);
     default: break;
   }
-  if (StreamRequest::countsAsClient(kind) && countPlaying() >= maxClients_)
+  const int asked = StreamRequest::channelOf(request);
+  const unsigned number = asked == 0 ? defaultChannel() : static_cast<unsigned>(asked);
+  Channel* channel = channelAt(number);
+  if (!channel || !channel->attached) return client.answer(StreamResponses::notRecording(), now);
+  if (kind == StreamRequestKind::Head) return client.answer(StreamResponses::plainStream(), now);
+  if (StreamRequest::countsAsClient(kind) && countPlaying(number) >= channel->maxClients)
     return client.answer(StreamResponses::status(503), now);
-  client.wait(kind, nextClientId_++, now);
+  client.wait(kind, nextClientId_++, number, now);
+  if (StreamRequest::countsAsClient(kind)) {
+    // The feed opens before the key frame is asked for, so that the key
+    // frame is not held back.
+    reportViewers(*channel);
+    if (!channel->stream.join().hasKeyFrame) {
+      std::lock_guard lock(channel->watchMutex);
+      if (channel->watch.keyFrameWanted) channel->watch.keyFrameWanted();
+    }
+  }
   tryStart(client, now);
 }
 
 // Answers a waiting request once the stream has a header.
 void AsfStreamServer::tryStart(StreamClient& client, Clock::time_point now) {
-  StreamJoin join = stream_.join();
+  Channel* channel = channelAt(client.channel());
+  if (!channel || !channel->attached) return client.answer(StreamResponses::notRecording(), now);
+  StreamJoin join = channel->stream.join();
   if (join.ended) return client.answer(StreamResponses::status(503), now);
   if (!join.header) return;
   const auto& header = join.header->bytes();
@@ -175,18 +274,41 @@ void AsfStreamServer::tryStart(StreamClient& client, Clock::time_point now) {
 void AsfStreamServer::service(Clock::time_point now) {
   for (auto& c : clients_) {
     if (c->phase() == StreamClient::Phase::Waiting) tryStart(*c, now);
-    c->pump(stream_, now);
+    if (const Channel* channel = channelAt(c->channel())) c->pump(channel->stream, now);
     if (c->expire(now))
       c->answer(StreamResponses::status(c->phase() == StreamClient::Phase::Reading ? 408 : 503), now);
   }
   std::erase_if(clients_, [](const auto& c) { return c->phase() == StreamClient::Phase::Closed; });
-  playing_ = countPlaying();
+  std::size_t playing = 0;
+  for (auto& channel : channels_) {
+    reportViewers(*channel);
+    playing += channel->playing;
+  }
+  playing_ = playing;
   connections_ = clients_.size();
 }
 
-std::size_t AsfStreamServer::countPlaying() const {
+// Counts the channel's viewers and tells its watch when the count changed.
+void AsfStreamServer::reportViewers(Channel& channel) {
+  const std::size_t viewers = countPlaying(channel.number);
+  channel.playing = viewers;
+  std::lock_guard lock(channel.watchMutex);
+  if (viewers == channel.reported) return;
+  channel.reported = viewers;
+  if (!channel.watch.viewersChanged) return;
+  channel.watch.viewersChanged(viewers);
+  if (viewers == 0) channel.stream.dropPackets();
+}
+
+std::size_t AsfStreamServer::playingNow() const {
   return static_cast<std::size_t>(
       std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return c->isPlaying(); }));
+}
+
+std::size_t AsfStreamServer::countPlaying(unsigned channel) const {
+  return static_cast<std::size_t>(std::count_if(clients_.begin(), clients_.end(), [&](const auto& c) {
+    return c->channel() == channel && c->isPlaying();
+  }));
 }
 
 }  // namespace media::net

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "media/gst/net/AsfKeyFrameTrim.h"
+
 namespace media::net {
 
 LiveAsfStream::LiveAsfStream(LiveStreamLimits limits) : limits_(limits), ring_(limits.ringBytes) {}
@@ -36,6 +38,21 @@ void LiveAsfStream::endOfStream() {
   ended_ = true;
 }
 
+void LiveAsfStream::reset() {
+  std::lock_guard lock(mutex_);
+  header_.reset();
+  reader_.reset();
+  ring_.clear();
+  rebaser_.reset();
+  ++generation_;
+  ended_ = false;
+}
+
+void LiveAsfStream::dropPackets() {
+  std::lock_guard lock(mutex_);
+  ring_.clear();
+}
+
 std::shared_ptr<const AsfHeader> LiveAsfStream::header() const {
   std::lock_guard lock(mutex_);
   return header_;
@@ -49,7 +66,9 @@ bool LiveAsfStream::ended() const {
 StreamJoin LiveAsfStream::join() const {
   std::lock_guard lock(mutex_);
   const auto key = ring_.newestKeyFrame();
-  return {header_, {generation_, key.value_or(ring_.endSeq()), !key.has_value()}, ended_};
+  // The cursor finds the key frame at its first read, which then rebuilds
+  // that packet.
+  return {header_, {generation_, key.value_or(ring_.endSeq()), true}, ended_, key.has_value()};
 }
 
 StreamRead LiveAsfStream::read(StreamCursor& cursor, std::size_t maxBytes) const {
@@ -60,8 +79,12 @@ StreamRead LiveAsfStream::read(StreamCursor& cursor, std::size_t maxBytes) const
     return result;
   }
   std::size_t taken = 0;
+  bool startsAtKeyFrame = false;
   while (taken < maxBytes) {
-    if (cursor.waitingForKeyFrame && !advanceToKeyFrame(cursor)) break;
+    if (cursor.waitingForKeyFrame) {
+      if (!advanceToKeyFrame(cursor)) break;
+      startsAtKeyFrame = true;
+    }
     const RingPacket* packet = ring_.find(cursor.next);
     if (!packet) {
       if (cursor.next >= ring_.beginSeq()) break;  // caught up with the newest
@@ -73,6 +96,13 @@ StreamRead LiveAsfStream::read(StreamCursor& cursor, std::size_t maxBytes) const
       continue;
     }
     result.packets.push_back(*packet);
+    if (startsAtKeyFrame) {
+      // The reader (re)starts here: what comes before the key frame in its
+      // packet could not be shown.
+      if (auto trimmed = AsfKeyFrameTrim::fromKeyFrame(*packet->bytes, reader_->entryStreams()))
+        result.packets.back().bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*trimmed));
+      startsAtKeyFrame = false;
+    }
     taken += packet->bytes->size();
     ++cursor.next;
   }

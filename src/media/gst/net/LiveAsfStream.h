@@ -43,6 +43,9 @@ struct StreamJoin {
   std::shared_ptr<const AsfHeader> header;
   StreamCursor cursor;
   bool ended = false;
+  // A key frame to start from is held; otherwise the reader waits for the
+  // next one.
+  bool hasKeyFrame = false;
 };
 
 struct StreamRead {
@@ -67,12 +70,21 @@ class LiveAsfStream {
   // dropped) before a header, for another size, or when it cannot be read.
   bool pushPacket(std::span<const std::uint8_t> packet);
   void endOfStream();
+  // Forgets the stream: no header, no packets, and the cursors of the old one
+  // read Replaced.
+  void reset();
+  // Drops the held packets but keeps the header: a stream that nobody
+  // watches is not fed, and a later reader must not start at a key frame
+  // from before the gap.
+  void dropPackets();
 
   // nullptr before the first header.
   std::shared_ptr<const AsfHeader> header() const;
   bool ended() const;
   // A new reader starts at the packet holding the start of the newest key
-  // frame, or at the next one to arrive.
+  // frame, or at the next one to arrive; that first packet is rebuilt to
+  // begin with the key frame (AsfKeyFrameTrim), as is the packet a lagging
+  // reader skips to.
   StreamJoin join() const;
   // Packets from the cursor on, up to about maxBytes (at least one packet when
   // one is available). A cursor behind the held packets, or lagging by more

@@ -64,8 +64,9 @@ void StreamClient::answer(std::string_view bytes, Clock::time_point now) {
   flush(now);
 }
 
-void StreamClient::wait(StreamRequestKind kind, std::uint32_t clientId, Clock::time_point now) {
+void StreamClient::wait(StreamRequestKind kind, std::uint32_t clientId, unsigned channel, Clock::time_point now) {
   kind_ = kind;
+  channel_ = channel;
   clientId_ = clientId;
   phase_ = Phase::Waiting;
   phaseStart_ = now;

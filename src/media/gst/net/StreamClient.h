@@ -42,6 +42,8 @@ class StreamClient {
   const HttpRequestParser& parser() const { return parser_; }
   StreamRequestKind kind() const { return kind_; }
   std::uint32_t clientId() const { return clientId_; }
+  // The channel whose stream the client asked for (1 to 4); 0 before wait().
+  unsigned channel() const { return channel_; }
   // A playing client: waiting for or receiving the stream.
   bool isPlaying() const;
   bool wantsWrite() const { return queued() > 0; }
@@ -56,7 +58,7 @@ class StreamClient {
   // Queues a final answer and drains.
   void answer(std::string_view bytes, Clock::time_point now);
   // Accepts a stream request whose answer must wait for the stream's header.
-  void wait(StreamRequestKind kind, std::uint32_t clientId, Clock::time_point now);
+  void wait(StreamRequestKind kind, std::uint32_t clientId, unsigned channel, Clock::time_point now);
   // Queues the answer head and header and starts sending packets from cursor.
   void startStreaming(std::string_view head, std::span<const std::uint8_t> header,
                       StreamCursor cursor, Clock::time_point now);
@@ -86,6 +88,7 @@ class StreamClient {
   Phase phase_ = Phase::Reading;
   StreamRequestKind kind_ = StreamRequestKind::NotFound;
   std::uint32_t clientId_ = 0;
+  unsigned channel_ = 0;
   StreamCursor cursor_;
   std::vector<std::uint8_t> out_;
   std::size_t sent_ = 0;

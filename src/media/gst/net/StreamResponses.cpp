@@ -39,6 +39,17 @@ std::string StreamResponses::status(int code) {
   return head + "Connection: close\r\n\r\n";
 }
 
+std::string StreamResponses::statusWithText(int code, std::string_view text) {
+  std::string answer = "HTTP/1.0 " + std::to_string(code) + " " + reason(code) + "\r\n" + kServer +
+                       "Content-Type: text/plain; charset=utf-8\r\n"
+                       "Content-Length: " + std::to_string(text.size()) + "\r\n"
+                       "Connection: close\r\n\r\n";
+  answer.append(text);
+  return answer;
+}
+
+std::string StreamResponses::notRecording() { return statusWithText(404, "This channel is not recording.\n"); }
+
 const char* StreamResponses::reason(int code) {
   switch (code) {
     case 204: return "No Content";

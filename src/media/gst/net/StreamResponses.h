@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace media::net {
 
@@ -17,6 +18,11 @@ class StreamResponses {
   static std::string framedPlay(std::uint32_t clientId);
   // A bodiless answer such as "204 No Content" or "503 Service Unavailable".
   static std::string status(int code);
+  // A status answer with a short plain-text body, for people who open the
+  // address in a browser.
+  static std::string statusWithText(int code, std::string_view text);
+  // 404 for a channel path while that channel does not record.
+  static std::string notRecording();
   static const char* reason(int code);
 };
 

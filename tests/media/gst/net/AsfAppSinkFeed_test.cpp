@@ -10,6 +10,7 @@
 #include "media/gst/net/AsfHeader.h"
 #include "media/gst/net/AsfPacketReader.h"
 #include "media/gst/net/AsfStreamServer.h"
+#include "media/gst/net/AsfStreamTarget.h"
 #include "media/gst/net/LittleEndian.h"
 
 namespace media::net {
@@ -31,6 +32,18 @@ std::string run(const std::string& command) {
   return out;
 }
 
+// The feed's target: channel 1 of a server.
+class ChannelOne : public AsfStreamTarget {
+ public:
+  explicit ChannelOne(AsfStreamServer& server) : server_(server) {}
+  bool setHeader(std::span<const std::uint8_t> header) override { return server_.setHeader(1, header); }
+  bool pushPacket(std::span<const std::uint8_t> packet) override { return server_.pushPacket(1, packet); }
+  void endOfStream() override { server_.endOfStream(1); }
+
+ private:
+  AsfStreamServer& server_;
+};
+
 // The writer's network branch, live: a 56 kbps WMV8 stream muxed for
 // streaming into an appsink that feeds a server on a free port.
 class AsfAppSinkFeedTest : public ::testing::Test {
@@ -43,8 +56,8 @@ class AsfAppSinkFeedTest : public ::testing::Test {
         &error));
     ASSERT_TRUE(pipeline) << (error ? error->message : "");
     sink = gst::ElementRef::Adopt(gst_bin_get_by_name(GST_BIN(pipeline.get()), "net"));
-    feed = std::make_unique<AsfAppSinkFeed>(sink.get(), server);
-    server.setMaximumClients(2);
+    feed = std::make_unique<AsfAppSinkFeed>(sink.get(), target);
+    ASSERT_EQ(server.attach(1, 2), 1u);
     std::uint32_t p = 0;
     ASSERT_FALSE(server.open(p));
     port = static_cast<std::uint16_t>(p);
@@ -72,6 +85,7 @@ class AsfAppSinkFeedTest : public ::testing::Test {
   }
 
   AsfStreamServer server;
+  ChannelOne target{server};
   gst::ElementRef pipeline, sink;
   std::unique_ptr<AsfAppSinkFeed> feed;
   std::uint16_t port = 0;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "AsfSamples.h"
 #include "TestHttpClient.h"
@@ -39,18 +41,18 @@ class AsfStreamServerTest : public ::testing::Test {
     return limits;
   }
   void SetUp() override {
-    server.setMaximumClients(2);
+    ASSERT_EQ(server.attach(1, 2), 1u);
     std::uint32_t p = 0;
     ASSERT_FALSE(server.open(p));
     ASSERT_NE(p, 0u);
     port = static_cast<std::uint16_t>(p);
   }
   void startStream(int packets) {
-    ASSERT_TRUE(server.setHeader(test::makeHeader()));
+    ASSERT_TRUE(server.setHeader(1, test::makeHeader()));
     push(0, packets);
   }
   void push(int from, int to) {
-    for (int n = from; n < to; ++n) ASSERT_TRUE(server.pushPacket(packet(n)));
+    for (int n = from; n < to; ++n) ASSERT_TRUE(server.pushPacket(1, packet(n)));
     next = to;
   }
   static Bytes packet(int n) {
@@ -81,7 +83,7 @@ class AsfStreamServerTest : public ::testing::Test {
     return c;
   }
   void expectServesARealClient() {
-    if (!server.setHeader(test::makeHeader())) ADD_FAILURE() << "header";
+    if (!server.setHeader(1, test::makeHeader())) ADD_FAILURE() << "header";
     push(next, next + 4);
     auto c = playingPlainClient();
     EXPECT_EQ(c->head().rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << c->received().substr(0, 200);
@@ -138,7 +140,7 @@ TEST_F(AsfStreamServerTest, FramedDescribeGetsTheHeaderAndIsClosedPlayGetsTheStr
   EXPECT_NE(play.head().find("Content-Type: application/x-mms-framed\r\n"), std::string::npos);
   EXPECT_EQ(play.head().find("Content-Length"), std::string::npos);
   EXPECT_TRUE(eventually([&] { return server.playingClients() == 1; }));
-  server.endOfStream();
+  server.endOfStream(1);
   ASSERT_TRUE(play.waitClosed());
   const auto chunks = test::parseFramed(play.body());
   ASSERT_EQ(chunks.size(), 4u);
@@ -238,9 +240,9 @@ TEST_F(AsfStreamServerTest, AClosedServerKeepsNoPacketsForLaterClients) {
   AsfStreamServer other{shortLimits()};
   std::uint32_t same = port;
   ASSERT_TRUE(other.open(same));
-  other.setMaximumClients(1);
-  ASSERT_TRUE(other.setHeader(test::makeHeader()));
-  for (int n = 0; n < 7; ++n) EXPECT_FALSE(other.pushPacket(packet(n))) << "packet " << n << " kept";
+  ASSERT_EQ(other.attach(1, 1), 1u);
+  ASSERT_TRUE(other.setHeader(1, test::makeHeader()));
+  for (int n = 0; n < 7; ++n) EXPECT_FALSE(other.pushPacket(1, packet(n))) << "packet " << n << " kept";
 
   server.close();
   std::uint32_t taken = port;
@@ -248,12 +250,150 @@ TEST_F(AsfStreamServerTest, AClosedServerKeepsNoPacketsForLaterClients) {
   TestHttpClient c(port);
   c.send(kGet);
   ASSERT_TRUE(c.readUntil([](const std::string& r) { return hasHead(r); }));
-  for (int n = 7; n < 10; ++n) EXPECT_TRUE(other.pushPacket(packet(n)));
+  for (int n = 7; n < 10; ++n) EXPECT_TRUE(other.pushPacket(1, packet(n)));
   ASSERT_TRUE(c.readAtLeast(c.head().size() + broadcastHeader().size() + 2 * 512));
   const std::string body = c.body();
   const std::string first = body.substr(broadcastHeader().size(), 512);
   EXPECT_EQ(test::sendTimeOf(Bytes(first.begin(), first.end())), 100u) << "packet 8, the first key frame after opening";
   other.close();
+}
+
+// Channel 3 beside the fixture's channel 1, told apart by its header.
+class AsfStreamServerChannels : public AsfStreamServerTest {
+ protected:
+  static test::SampleHeader thirdShape() {
+    test::SampleHeader shape;
+    shape.preroll = 3000;
+    return shape;
+  }
+  static std::string headerOf(const Bytes& header) {
+    const Bytes h = AsfHeader::parse(header)->bytes();
+    return std::string(h.begin(), h.end());
+  }
+  // The answer to a GET of path, once closed or once it has its head and
+  // the header.
+  std::unique_ptr<TestHttpClient> get(const std::string& path) {
+    auto c = std::make_unique<TestHttpClient>(port);
+    c->send("GET " + path + " HTTP/1.0\r\n\r\n");
+    c->readUntil([](const std::string& r) { return hasHead(r) && r.size() > r.find("\r\n\r\n") + 4 + 200; }, 1s);
+    return c;
+  }
+  void startThird(int packets) {
+    ASSERT_TRUE(server.setHeader(3, test::makeHeader(thirdShape())));
+    for (int n = 0; n < packets; ++n) ASSERT_TRUE(server.pushPacket(3, packet(n)));
+  }
+};
+
+TEST_F(AsfStreamServerChannels, EachPathServesItsChannelAndTheRootTheFirstAttached) {
+  ASSERT_EQ(server.attach(3, 1), 3u);
+  startStream(4);
+  startThird(4);
+  EXPECT_FALSE(server.pushPacket(2, packet(0))) << "a channel not attached keeps nothing";
+
+  struct Case {
+    std::string path;
+    std::string status;
+    std::string header;  // empty: no stream
+  };
+  const std::vector<Case> cases = {
+      {"/", "200 OK", broadcastHeader()},
+      {"/1", "200 OK", broadcastHeader()},
+      {"/3?x=1", "200 OK", headerOf(test::makeHeader(thirdShape()))},
+      {"/2", "404 Not Found", ""},
+      {"/4", "404 Not Found", ""},
+      {"/5", "404 Not Found", ""},
+      {"/12", "404 Not Found", ""},
+  };
+  std::vector<std::unique_ptr<TestHttpClient>> open;
+  for (const Case& c : cases) {
+    auto client = get(c.path);
+    EXPECT_EQ(client->head().rfind("HTTP/1.0 " + c.status + "\r\n", 0), 0u) << c.path << "\n" << client->received();
+    if (!c.header.empty()) {
+      EXPECT_EQ(client->body().substr(0, c.header.size()), c.header) << c.path;
+      open.push_back(std::move(client));
+    } else {
+      ASSERT_TRUE(client->waitClosed()) << c.path;
+    }
+  }
+  {
+    auto notRecording = get("/2");
+    ASSERT_TRUE(notRecording->waitClosed());
+    EXPECT_EQ(notRecording->body(), "This channel is not recording.\n");
+    EXPECT_NE(notRecording->head().find("Content-Type: text/plain"), std::string::npos);
+  }
+  EXPECT_EQ(server.playingClients(1), 2u);
+  EXPECT_EQ(server.playingClients(3), 1u);
+
+  // Channel 3's one place is taken; channel 1's are too, and a new client of
+  // either gets 503 while the others go on.
+  for (const char* path : {"/3", "/"}) {
+    auto refused = get(path);
+    ASSERT_TRUE(refused->waitClosed()) << path;
+    EXPECT_EQ(refused->head().rfind("HTTP/1.0 503", 0), 0u) << path;
+  }
+  const std::size_t had = open[2]->received().size();
+  ASSERT_TRUE(server.pushPacket(3, packet(4)));
+  EXPECT_TRUE(open[2]->readAtLeast(had + 512)) << "channel 3 goes on";
+
+  // Channel 1 stops: its clients end, its path answers 404, and "/" is
+  // channel 3 now.
+  server.detach(1);
+  EXPECT_TRUE(open[0]->waitClosed());
+  EXPECT_TRUE(open[1]->waitClosed());
+  EXPECT_EQ(get("/1")->head().rfind("HTTP/1.0 404", 0), 0u);
+  server.setMaximumClients(3, 2);
+  const auto root = get("/");
+  EXPECT_EQ(root->body().substr(0, headerOf(test::makeHeader(thirdShape())).size()),
+            headerOf(test::makeHeader(thirdShape())));
+  EXPECT_EQ(server.attach(0, 2), 1u) << "the lowest free channel";
+  EXPECT_EQ(server.attach(3, 2), 2u) << "a taken channel gives the next free one";
+  EXPECT_EQ(server.attach(0, 2), 4u);
+  EXPECT_EQ(server.attach(0, 2), 0u) << "all four taken";
+}
+
+TEST_F(AsfStreamServerChannels, TheWatchHearsOfViewersAndOfAJoinWithoutAKeyFrame) {
+  std::mutex mutex;
+  std::vector<std::size_t> counts;
+  int wanted = 0;
+  ChannelWatch watch;
+  watch.viewersChanged = [&](std::size_t n) {
+    std::lock_guard lock(mutex);
+    counts.push_back(n);
+  };
+  watch.keyFrameWanted = [&] {
+    std::lock_guard lock(mutex);
+    ++wanted;
+  };
+  ASSERT_EQ(server.attach(3, 2, watch), 3u);
+  startThird(3);  // packet 0 is a key frame
+  auto first = get("/3");
+  ASSERT_TRUE(eventually([&] { return server.playingClients(3) == 1; }));
+  first->close();
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(mutex);
+    return counts == std::vector<std::size_t>{1, 0};
+  }));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(wanted, 0) << "a key frame was held";
+  }
+  // The last viewer gone, the held packets go with it: the next viewer waits
+  // for a key frame, and one is asked for.
+  auto second = get("/3");
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(mutex);
+    return wanted == 1;
+  }));
+  ASSERT_TRUE(second->readAtLeast(second->head().size() + headerOf(test::makeHeader(thirdShape())).size()));
+  const std::size_t had = second->received().size();
+  ASSERT_TRUE(server.pushPacket(3, packet(5)));
+  EXPECT_FALSE(second->readAtLeast(had + 512, 100ms)) << "no key frame yet";
+  ASSERT_TRUE(server.pushPacket(3, packet(8)));
+  EXPECT_TRUE(second->readAtLeast(had + 512));
+  server.detach(3);
+  EXPECT_TRUE(second->waitClosed());
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(counts.back(), 0u);
 }
 
 struct Hostile {

@@ -136,5 +136,36 @@ TEST_F(LiveAsfStreamTest, ANewHeaderReplacesTheStreamTheSameOneDoesNot) {
   EXPECT_EQ(test::sendTimeOf(*read.packets[0].bytes), 0u) << "send times restart with the stream";
 }
 
+// Packets whose key frame starts after a P frame: a reader's first packet
+// (at joining, and where a lagging reader skips to) begins with the key
+// frame; the packets after it, and the other readers', are untouched.
+TEST_F(LiveAsfStreamTest, AReaderStartsWithTheKeyFrameNotThePayloadsAheadOfIt) {
+  const auto mixed = [](int n) {
+    test::SamplePacket p;
+    p.sendTime = kOffset + 100u * n;
+    p.payloads = {{1, false, 0, false, 80}, {1, n % 4 == 0, 0, false, 80}};
+    return test::makePacket(p);
+  };
+  for (int n = 0; n < 3; ++n) ASSERT_TRUE(stream.pushPacket(mixed(n)));
+  StreamCursor cursor = stream.join().cursor;
+  StreamCursor behind{cursor.generation, 1, false};
+  const StreamRead read = stream.read(cursor, 1 << 20);
+  ASSERT_EQ(seqs(read), (std::vector<std::uint64_t>{0, 1, 2}));
+  const auto first = AsfPacketReader::payloads(*read.packets[0].bytes);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->size(), 1u);
+  EXPECT_TRUE((*first)[0].keyFrame);
+  EXPECT_EQ(read.packets[0].bytes->size(), 512u);
+  EXPECT_EQ(AsfPacketReader::payloads(*read.packets[1].bytes)->size(), 2u) << "later packets as they came";
+  EXPECT_EQ(AsfPacketReader::payloads(*stream.read(behind, 1 << 20).packets[0].bytes)->size(), 2u)
+      << "a reader already past its start is not rebuilt for";
+
+  for (int n = 3; n < 14; ++n) ASSERT_TRUE(stream.pushPacket(mixed(n)));  // the cursor lags past its limit
+  const StreamRead skipped = stream.read(cursor, 1 << 20);
+  ASSERT_FALSE(skipped.packets.empty());
+  EXPECT_EQ(skipped.packets[0].seq % 4, 0u);
+  EXPECT_EQ(AsfPacketReader::payloads(*skipped.packets[0].bytes)->size(), 1u);
+}
+
 }  // namespace
 }  // namespace media::net

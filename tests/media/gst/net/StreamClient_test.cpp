@@ -72,7 +72,7 @@ TEST_F(StreamClientTest, ARequestNotCompleteInTimeExpires) {
 }
 
 TEST_F(StreamClientTest, AWaitingClientExpiresAfterTheStallTime) {
-  client->wait(StreamRequestKind::PlainPlay, 7, t0);
+  client->wait(StreamRequestKind::PlainPlay, 7, 1, t0);
   EXPECT_TRUE(client->isPlaying());
   EXPECT_FALSE(client->expire(t0 + timeouts.stall - 1ms));
   EXPECT_TRUE(client->expire(t0 + timeouts.stall)) << "the server answers 503";
@@ -85,7 +85,7 @@ TEST_F(StreamClientTest, APeerThatStopsReadingIsDroppedNotBuffered) {
   ::setsockopt(client->fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
   LiveAsfStream stream(LiveStreamLimits{1u << 24, 1u << 24});
   ASSERT_TRUE(stream.setHeader(test::makeHeader()));
-  client->wait(StreamRequestKind::PlainPlay, 1, t0);
+  client->wait(StreamRequestKind::PlainPlay, 1, 1, t0);
   StreamJoin join = stream.join();
   client->startStreaming("HTTP/1.0 200 OK\r\n\r\n", join.header->bytes(), join.cursor, t0);
   for (int n = 0; n < 2000; ++n) {
@@ -107,7 +107,7 @@ TEST_F(StreamClientTest, APeerThatStopsReadingIsDroppedNotBuffered) {
 TEST_F(StreamClientTest, EndingAFramedPlayerSendsEndOfStream) {
   LiveAsfStream stream;
   ASSERT_TRUE(stream.setHeader(test::makeHeader()));
-  client->wait(StreamRequestKind::FramedPlay, 1, t0);
+  client->wait(StreamRequestKind::FramedPlay, 1, 1, t0);
   client->startStreaming("HEAD\r\n\r\n", {}, stream.join().cursor, t0);
   client->end(t0);
   EXPECT_EQ(peerReads(), std::string("HEAD\r\n\r\n") + std::string("\x24" "E\x04\0\0\0\0\0", 8));
