@@ -340,6 +340,96 @@ class HostileClients(ChannelTest):
         self.assertLess(abs(float(ffprobe(f)["format"]["duration"]) - recorded), 1.5)
 
 
+def thumbnail(url):
+    """The background of a live path's first decoded frame: the median colour
+    of a 32x24 RGB thumbnail. The synthetic cameras' backgrounds differ, and
+    the median is not moved by their moving patterns."""
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-i", url, "-frames:v", "1",
+                          "-vf", "scale=32:24:flags=area", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                         capture_output=True, timeout=30).stdout
+    if len(raw) != 32 * 24 * 3:
+        return None
+    return tuple(sorted(raw[c::3])[len(raw) // 6] for c in range(3))
+
+
+def distance(a, b):
+    return sum(abs(x - y) for x, y in zip(a, b)) / len(a) if a and b else 1000
+
+
+def nearest(picture, references):
+    """The key of the reference picture nearest to picture."""
+    return min(references, key=lambda k: distance(picture, references[k]))
+
+
+class LiveStreams(ChannelTest):
+    def get(self, path):
+        import socket
+        s = socket.create_connection(("127.0.0.1", 3333), timeout=10)
+        s.sendall(("GET %s HTTP/1.0\r\n\r\n" % path).encode())
+        return s
+
+    def read_some(self, s, at_least):
+        got = b""
+        while len(got) < at_least:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            got += chunk
+        return got
+
+    def test_every_recording_channel_has_its_path_and_viewers_of_its_own(self):
+        p = self.start(["A", "B", "C", "D"])
+        for n in (1, 2, 3, 4):
+            wait_for(lambda: self.shows_moving_video(p, n), timeout=20, what="video %d" % n)
+        self.click(p, "开始录像")
+        self.button("停止录像")
+        time.sleep(2)
+        # Each path carries its own camera's picture: a second look at each is
+        # nearest to the first look at the same path.
+        pictures = {n: thumbnail("http://127.0.0.1:3333/%d" % n) for n in (1, 2, 3, 4)}
+        for n in (1, 2, 3, 4):
+            self.assertIsNotNone(pictures[n], "channel %d" % n)
+            self.assertEqual(nearest(thumbnail("http://127.0.0.1:3333/%d" % n), pictures), n)
+        self.assertEqual(nearest(thumbnail("http://127.0.0.1:3333/"), pictures), 1)
+        # A joining viewer's first frame is a key frame, over both protocols.
+        for scheme in ("http", "mmsh"):
+            out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_frames",
+                                  "-show_entries", "frame=key_frame", "-of", "csv=p=0",
+                                  "-read_intervals", "%+#5", "%s://127.0.0.1:3333/3" % scheme],
+                                 capture_output=True, text=True, timeout=30)
+            self.assertEqual(out.stderr, "", scheme)
+            self.assertEqual(out.stdout.split()[:1], ["1"], scheme)
+
+        # Eight viewers on channel 2, the ninth refused; the eight and a
+        # viewer of channel 4 go on.
+        viewers = [self.get("/2") for _ in range(8)]
+        for v in viewers:
+            self.assertTrue(self.read_some(v, 4000).startswith(b"HTTP/1.0 200 OK"))
+        other = self.get("/4")
+        self.assertTrue(self.read_some(other, 4000).startswith(b"HTTP/1.0 200 OK"))
+        ninth = self.get("/2")
+        self.assertTrue(self.read_some(ninth, 12).startswith(b"HTTP/1.0 503"))
+        ninth.close()
+        for v in viewers + [other]:
+            self.assertGreaterEqual(len(self.read_some(v, 3200)), 3200)
+            v.close()
+
+        # Channel 1 stopped: its path answers 404, and "/" is channel 2.
+        self.choose_from_menu(p, 1, 0)
+        wait_for(lambda: self.is_dark(p, 1), what="channel 1 dark")
+        stopped = self.get("/1")
+        answer = self.read_some(stopped, 1 << 20)
+        self.assertTrue(answer.startswith(b"HTTP/1.0 404"), answer[:80])
+        self.assertTrue(answer.endswith(b"This channel is not recording.\n"))
+        self.assertEqual(nearest(thumbnail("http://127.0.0.1:3333/"), pictures), 2)
+        self.click(p, "停止录像")
+        self.button("开始录像")
+        for n in (1, 2, 3, 4):
+            (f,) = glob.glob(p.path("录像", "#%d" % n, "*.asf"))
+            info = ffprobe(f, "-count_frames")
+            self.assertEqual(info["streams"][0]["codec_name"], "wmv2", f)
+
+
 class WindowCommands(ChannelTest):
     def test_stop_on_channel_one_while_recording_keeps_the_others_and_the_caption(self):
         p = self.start(["A", "B"])
