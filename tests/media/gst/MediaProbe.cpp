@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 
 namespace gsttest {
 namespace {
@@ -82,14 +83,23 @@ DecodedMedia DecodeVideo(const std::string& url, int maxFrames, int timeoutMs) {
 }
 
 std::vector<int> FirstFrameColour(const std::string& url, int timeoutMs) {
+  constexpr int kPixels = 32 * 24;
   QByteArray output;
   Run("ffmpeg",
-      {"-v", "error", "-nostdin", "-i", QString::fromStdString(url), "-frames:v", "1", "-vf", "scale=1:1:flags=area",
+      {"-v", "error", "-nostdin", "-i", QString::fromStdString(url), "-frames:v", "1", "-vf", "scale=32:24:flags=area",
        "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
       timeoutMs, output);
-  if (output.size() != 3) return {};
-  return {static_cast<unsigned char>(output[0]), static_cast<unsigned char>(output[1]),
-          static_cast<unsigned char>(output[2])};
+  if (output.size() != kPixels * 3) return {};
+  // The median of each channel: the background, which moving patterns do not
+  // shift.
+  std::vector<int> colour;
+  for (int c = 0; c < 3; ++c) {
+    std::vector<int> values;
+    for (int i = c; i < output.size(); i += 3) values.push_back(static_cast<unsigned char>(output[i]));
+    std::nth_element(values.begin(), values.begin() + kPixels / 2, values.end());
+    colour.push_back(values[kPixels / 2]);
+  }
+  return colour;
 }
 
 }  // namespace gsttest

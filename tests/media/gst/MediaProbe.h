@@ -38,9 +38,10 @@ struct DecodedMedia {
 // stream: a viewer's stream begins with a key frame.
 DecodedMedia DecodeVideo(const std::string& url, int maxFrames = 0, int timeoutMs = 15000);
 
-// The mean colour (red, green, blue) of the first decoded frame of a file or
-// URL; empty when none was decoded. Synthetic cameras have colours of their
-// own, so this tells whose picture a stream carries.
+// The background colour (red, green, blue: the median of a small thumbnail)
+// of the first decoded frame of a file or URL; empty when none was decoded.
+// Synthetic cameras have backgrounds of their own, so this tells whose
+// picture a stream carries.
 std::vector<int> FirstFrameColour(const std::string& url, int timeoutMs = 10000);
 
 }  // namespace gsttest
