@@ -76,6 +76,9 @@ constexpr DWORD kProgramPort = 3333;
 constexpr DWORD kProgramMaxUsers = 8;
 
 std::atomic<bool> stopRequested{false};
+// "record ... nostream": the writers without a network sink, to measure what
+// the live streams cost while nobody watches.
+bool withoutStreams = false;
 
 void RequestStop(int) { stopRequested = true; }
 
@@ -103,7 +106,7 @@ class PaintCounter : public QObject {
 // in the program.
 void ConfigureAsProgram(TASFWriter& writer) {
   writer.SetProfile(wmp_V80_56VideoOnly);
-  writer.SetPort(kProgramPort);
+  writer.SetPort(withoutStreams ? 0 : kProgramPort);
   writer.SetMaxUsers(kProgramMaxUsers);
 }
 
@@ -426,7 +429,7 @@ int RunFinish(const std::string& file) {
 int Usage() {
   std::fprintf(stderr,
                "usage: quadrovia-bench preview [cameras] [grabbers]\n"
-               "       quadrovia-bench record [cameras] [folder]\n"
+               "       quadrovia-bench record [cameras] [folder] [nostream]\n"
                "       quadrovia-bench encode <raw BGRx file> <width> <height> <fps> <file.asf>\n"
                "       quadrovia-bench writer\n"
                "       quadrovia-bench finish <file.asf>\n");
@@ -464,6 +467,7 @@ int main(int argc, char** argv) {
     status = RunCameras(application, cameras, nullptr, args.size() > 1 && args[1] == "grabbers");
   } else if (mode == "record") {
     const std::string folder = args.size() > 1 ? args[1] : ".";
+    withoutStreams = args.size() > 2 && args[2] == "nostream";
     status = RunCameras(application, cameras, &folder, true);
   } else {
     status = RunEncode(application, args[0], std::atoi(args[1].c_str()), std::atoi(args[2].c_str()),

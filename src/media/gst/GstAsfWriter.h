@@ -45,6 +45,11 @@ class WmvEncodeStage;
 // While it is written, the file is locked (platform::OutputFile): the
 // finishing of cut-off recordings leaves it alone.
 //
+// A network sink (AddSink) serves the writer's channel (ChannelNumber) from
+// each run on. Its streamable muxer gets buffers only while the channel has
+// a viewer, so an unwatched stream costs no muxing; a viewer that joins with
+// no key frame at hand has the encoder make one.
+//
 // The AutoIndex, MultiPass and DontCompress parameters are kept and reported;
 // the muxer indexes every file, and the live encoder makes one pass and
 // always compresses.
