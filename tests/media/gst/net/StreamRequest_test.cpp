@@ -42,8 +42,24 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"Head", "HEAD / HTTP/1.0\r\n\r\n", Kind::Head},
         RequestCase{"PostedLog", "POST /x HTTP/1.0\r\nUser-Agent: NSPlayer/7\r\nContent-Length: 2\r\n\r\nab", Kind::Log},
         RequestCase{"OtherPath", get("/favicon.ico", ""), Kind::NotFound},
+        RequestCase{"ChannelPath", get("/3", "User-Agent: Lavf/60\r\n"), Kind::PlainPlay},
+        RequestCase{"ChannelPlay", get("/2", "User-Agent: NSPlayer/7.10\r\nPragma: xPlayStrm=1\r\n"), Kind::FramedPlay},
+        RequestCase{"NoFifthChannel", get("/5", ""), Kind::NotFound},
         RequestCase{"OtherMethod", "OPTIONS / HTTP/1.1\r\n\r\n", Kind::NotAllowed}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StreamRequestChannel, IsTheNumberOfAStreamPath) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"/", 0},   {"/1", 1},  {"/4", 4},   {"/2?t=5", 2}, {"http://cam:3333/3", 3},
+      {"/0", -1}, {"/5", -1}, {"/12", -1}, {"/1/", -1},   {"/a", -1},
+  };
+  for (const auto& [target, channel] : cases) {
+    HttpRequestParser parser(8192);
+    const std::string text = get(target, "");
+    ASSERT_EQ(parser.feed({text.data(), text.size()}), HttpRequestParser::State::Complete) << target;
+    EXPECT_EQ(StreamRequest::channelOf(parser.request()), channel) << target;
+  }
+}
 
 }  // namespace
 }  // namespace media::net
