@@ -22,7 +22,8 @@ std::string ElementFactory::PackageOf(const std::string& factory) {
   };
   const auto it = packages.find(factory);
   return it != packages.end() ? it->second
-                              : "gstreamer1.0-plugins-base, -good, -bad, -ugly or gstreamer1.0-libav";
+                              : "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, "
+                                "gstreamer1.0-plugins-ugly or gstreamer1.0-libav";
 }
 
 std::string ElementFactory::MissingText(const std::string& factory) {
