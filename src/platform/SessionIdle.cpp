@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/DBusIdle.h"
+#include "platform/WaylandIdle.h"
 #include "platform/X11Idle.h"
 
 Q_LOGGING_CATEGORY(lcIdle, "quadrovia.idle", QtInfoMsg)
@@ -28,6 +29,7 @@ bool WaylandSession() {
 SessionIdle::Sources SessionIdle::Desktop() {
   Sources s;
   s.waylandSession = WaylandSession();
+  if (s.waylandSession) s.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
   if (void* display = X11Idle::Display()) {
     s.xIdle = [display](std::uint32_t& ms) { return X11Idle::IdleMilliseconds(display, ms); };
   }
@@ -44,6 +46,12 @@ SessionIdle::SessionIdle(Sources sources) : sources_(std::move(sources)) {
   if (!sources_.tick) sources_.tick = MonotonicMs;
   const bool useX = sources_.xIdle && !sources_.waylandSession;
   if (useX) return;
+  if (sources_.waylandSession && sources_.waylandDisplay) {
+    QString why;
+    wayland_ = WaylandIdle::Connect(*sources_.waylandDisplay, sources_.tick, &why);
+    if (wayland_) return;
+    qCInfo(lcIdle).noquote() << why << "- asking the session bus instead";
+  }
   if (sources_.bus.isConnected()) {
     dbus_ = std::make_unique<DBusIdle>(sources_.bus, sources_.tick, [this](const QString& why) {
       TellNoSource(QStringLiteral("no idle service answered on the session bus: ") + why);
@@ -66,11 +74,13 @@ bool SessionIdle::LastInputTick(std::uint32_t& tick) {
     tick = TickCount() - idleMs;
     return true;
   }
+  if (wayland_) return wayland_->LastInputTick(tick);
   return dbus_ && dbus_->LastInputTick(tick);
 }
 
 QString SessionIdle::Source() const {
   if (sources_.xIdle && !sources_.waylandSession) return QStringLiteral("X screen saver");
+  if (wayland_) return QStringLiteral("ext-idle-notify-v1");
   return dbus_ ? dbus_->Service() : QString();
 }
 

@@ -4,17 +4,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/InputIdle.h"
 
 namespace platform {
 
 class DBusIdle;
+class WaylandIdle;
 
 // The user's last input anywhere on the desktop, from the one source the
 // session trusts: the X server's screen-saver extension in an X11 session; in
 // a Wayland session (where the X extension, under Xwayland, sees only input to
-// X clients) the desktop's D-Bus idle service. With no such source the last
+// X clients) the compositor's ext-idle-notify-v1 where it offers it, else the
+// desktop's D-Bus idle service. With no such source the last
 // input is unknown and LastInputTick() says so: the program's own input is
 // never taken for the desktop's, because the user may be working elsewhere.
 class SessionIdle : public InputIdle {
@@ -24,6 +28,9 @@ class SessionIdle : public InputIdle {
     // The X server's idle milliseconds; empty when the server has no
     // screen-saver extension or the program is not on X11.
     std::function<bool(std::uint32_t& ms)> xIdle;
+    // The Wayland display to ask for ext-idle-notify-v1 in a Wayland session
+    // (a socket name; empty for the session's own); unset: do not ask.
+    std::optional<std::string> waylandDisplay;
     // The session bus; a disconnected one when there is none.
     QDBusConnection bus{QString()};
     std::function<std::uint32_t()> tick;
@@ -50,6 +57,7 @@ class SessionIdle : public InputIdle {
   void TellNoSource(const QString& why);
 
   Sources sources_;
+  std::unique_ptr<WaylandIdle> wayland_;
   std::unique_ptr<DBusIdle> dbus_;
   bool told_ = false;
 };
