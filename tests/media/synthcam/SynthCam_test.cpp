@@ -281,6 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListingRow{"NoControlsSuffixInEitherOrderIsNoPartOfTheName",
                    "Garage [nocontrols]\nYard [busy] [nocontrols]\nHall [nocontrols] [busy]\n",
                    {"Garage", "Yard", "Hall"}},
+        ListingRow{"NoSignalSuffixAmongTheOthersIsNoPartOfTheName",
+                   "Card [no signal]\nDeck [busy] [no signal] [nocontrols]\n", {"Card", "Deck"}},
         ListingRow{"LastLineWithoutNewline", "A\nB", {"A", "B"}},
         ListingRow{"SpacesInsideNamesKept", " Hall  way \n", {" Hall  way "}},
         ListingRow{"EmptyFile", "", {}}),
@@ -415,17 +417,26 @@ INSTANTIATE_TEST_SUITE_P(Paths, SynthCamBadPaths,
 
 // ---- streaming --------------------------------------------------------------
 
-TEST_F(SynthCamTest, BusyCameraFailsToStartAsResourceBusy) {
+// As a V4L2 camera that another program streams from: it opens and starts
+// without error and fails only once streaming begins, from its streaming
+// thread; the busy error comes first, before the stream error that follows.
+void expectBusyFailureFromStreaming(CameraPipeline& pipeline) {
+  EXPECT_NE(pipeline.setState(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE) << "the state change already fails";
+  OwnedMessage message = pipeline.popMessage(GST_MESSAGE_ERROR, kFrameTimeout);
+  ASSERT_TRUE(message) << "no error once streaming started";
+  OwnedError error = errorOf(message.get());
+  EXPECT_TRUE(g_error_matches(error.get(), GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY)) << error->message;
+  EXPECT_TRUE(postedBy(message.get(), pipeline.camera()));
+  EXPECT_FALSE(pipeline.pullFrame(GST_SECOND / 3)) << "a busy camera delivered a frame";
+}
+
+TEST_F(SynthCamTest, BusyCameraStartsThenFailsFromItsStreamingThreadAsResourceBusy) {
   cameras.write("Garage [busy]\n");
   auto pipeline = cameraAt(0);
   ASSERT_TRUE(pipeline && pipeline->linked());
-
-  EXPECT_EQ(pipeline->setState(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
-  OwnedMessage message = pipeline->popMessage(GST_MESSAGE_ERROR, 0);
-  ASSERT_TRUE(message);
-  OwnedError error = errorOf(message.get());
-  EXPECT_TRUE(g_error_matches(error.get(), GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY)) << error->message;
-  EXPECT_TRUE(postedBy(message.get(), pipeline->camera()));
+  EXPECT_EQ(pipeline->setState(GST_STATE_PAUSED), GST_STATE_CHANGE_NO_PREROLL);
+  EXPECT_FALSE(pipeline->popMessage(GST_MESSAGE_ERROR, 0)) << "failed before streaming";
+  expectBusyFailureFromStreaming(*pipeline);
 }
 
 // A camera marked " [nocontrols]" is one whose driver has a colour balance
@@ -445,7 +456,7 @@ TEST_F(SynthCamTest, ACameraWithoutControlsOffersAnEmptyColourBalanceAndStillStr
 
   auto busy = cameraAt(2);
   ASSERT_TRUE(busy && busy->linked());
-  EXPECT_EQ(busy->setState(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE) << "both marks hold";
+  expectBusyFailureFromStreaming(*busy);  // both marks hold
 }
 
 TEST_F(SynthCamTest, LiveFramesOf640x480At30MoveFromFrameToFrame) {
@@ -487,6 +498,28 @@ TEST_F(SynthCamTest, CamerasOfOneFileLookDifferentEvenWithOneName) {
   EXPECT_GT(std::abs(ua - ub) + std::abs(va - vb), 8.0) << "both cameras show the same colours";
 }
 
+// A capture card without signal: it opens, plays and fails nothing, but
+// delivers no frame until its input has a picture again.
+TEST_F(SynthCamTest, WithoutSignalFramesStopWithoutAnErrorAndComeBackWithTheSignal) {
+  cameras.write("Card [no signal]\n");
+  auto pipeline = cameraAt(0);
+  ASSERT_TRUE(pipeline && pipeline->linked());
+  EXPECT_NE(pipeline->setState(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+  EXPECT_FALSE(pipeline->pullFrame(GST_SECOND / 2)) << "a frame without signal";
+
+  cameras.write("Card\n");
+  EXPECT_TRUE(pipeline->pullFrame(kFrameTimeout)) << "no frame once the signal came";
+
+  cameras.write("Card [no signal]\n");
+  // Frames made before the next look at the file still arrive.
+  const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+  while (g_get_monotonic_time() < deadline && pipeline->pullFrame(GST_SECOND / 10)) {
+  }
+  EXPECT_FALSE(pipeline->pullFrame(GST_SECOND / 2)) << "frames go on after the signal was lost";
+  OwnedMessage message = pipeline->popMessage(GST_MESSAGE_ERROR, 0);
+  EXPECT_FALSE(message) << (message ? errorOf(message.get())->message : "");
+}
+
 TEST_F(SynthCamTest, CameraWhoseLineGoesFailsWithinASecondAndStops) {
   cameras.write("A\nB\n");
   auto pipeline = cameraAt(0);
@@ -498,7 +531,8 @@ TEST_F(SynthCamTest, CameraWhoseLineGoesFailsWithinASecondAndStops) {
   OwnedMessage message = pipeline->popMessage(GST_MESSAGE_ERROR, GST_SECOND);
   ASSERT_TRUE(message) << "no error within a second of the camera's removal";
   OwnedError error = errorOf(message.get());
-  EXPECT_EQ(error->domain, GST_RESOURCE_ERROR) << error->message;
+  // As a V4L2 source reports a read that failed with ENODEV.
+  EXPECT_TRUE(g_error_matches(error.get(), GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ)) << error->message;
   EXPECT_TRUE(postedBy(message.get(), pipeline->camera()));
 
   while (pipeline->pullFrame(0)) {
