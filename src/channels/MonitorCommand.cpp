@@ -16,11 +16,24 @@ namespace channels {
 void MonitorCommand::playBtnClick() {
   try {
     for (int n = 1; n <= 4; ++n) {
-      if (DeviceBinding::IsBound(context_.deviceLists[n - 1])) StartPreview(channels_[n]);
+      const QComboBox* list = context_.deviceLists[n - 1];
+      if (!DeviceBinding::IsBound(list)) continue;
+      if (!DeviceBinding::DevicePresent(context_.devices(), list)) {
+        TakeDown(channels_[n]);
+        continue;
+      }
+      StartPreview(channels_[n]);
     }
   } catch (...) {
     platform::Application::ShowMessage(kFailureText, context_.mainWindow);
   }
+}
+
+// As the start's first steps: whatever the channel showed or recorded ends.
+void MonitorCommand::TakeDown(Channel& c) {
+  c.graph->ResetGraph();
+  c.writer->SetFilterGraph(nullptr);
+  c.graph->SetActive(false);
 }
 
 void MonitorCommand::StartPreview(Channel& c) {

@@ -88,13 +88,19 @@ static const Palette palettes[] = {
   {0xffc080ff, 0xff203010}, {0xff20e0a0, 0xff401818},
 };
 
-/* The look follows the camera's place in the file when it opens, so the
- * cameras of one file never look alike (up to four patterns, eight colours). */
+/* The look follows the camera's identity (name and occurrence), never its
+ * place in the file, so a camera keeps its picture when other lines go and a
+ * person can tell which camera a window shows. Cameras of one name get
+ * neighbouring colours, and so do names that differ only in their last
+ * character by one ("Cam1", "Cam2"...): the string hash moves by one then. */
 static void
-apply_look (SynthCamSrc *self, const gchar *name, guint position)
+apply_look (SynthCamSrc *self, const gchar *name, guint index)
 {
-  const Pattern *pattern = &patterns[position % G_N_ELEMENTS (patterns)];
-  const Palette *palette = &palettes[position % G_N_ELEMENTS (palettes)];
+  const guint hash = g_str_hash (name);
+  const Pattern *pattern =
+      &patterns[(hash / G_N_ELEMENTS (palettes) + index)
+      % G_N_ELEMENTS (patterns)];
+  const Palette *palette = &palettes[(hash + index) % G_N_ELEMENTS (palettes)];
 
   gst_util_set_object_arg (G_OBJECT (self->source), "pattern",
       pattern->pattern);
@@ -115,7 +121,6 @@ apply_look (SynthCamSrc *self, const gchar *name, guint position)
 typedef struct
 {
   gboolean listed;
-  guint position;
   gboolean busy;
   gboolean no_signal;
 } CameraLine;
@@ -125,14 +130,13 @@ read_line (SynthCamSrc *self)
 {
   g_autoptr (GPtrArray) entries = synthcam_list_read ();
   const SynthCamEntry *entry;
-  CameraLine line = { FALSE, 0, FALSE, FALSE };
+  CameraLine line = { FALSE, FALSE, FALSE };
 
   GST_OBJECT_LOCK (self);
   entry = synthcam_list_find (entries, self->camera_name, self->camera_index);
   GST_OBJECT_UNLOCK (self);
   if (entry) {
     line.listed = TRUE;
-    line.position = entry->position;
     line.busy = entry->busy;
     line.no_signal = entry->no_signal;
   }
@@ -186,19 +190,21 @@ static gboolean
 open_camera (SynthCamSrc *self)
 {
   g_autofree gchar *name = camera_name (self);
-  CameraLine line;
+  guint index;
 
   if (self->source == NULL) {
     GST_ELEMENT_ERROR (self, CORE, MISSING_PLUGIN,
         ("The videotestsrc element is not installed."), (NULL));
     return FALSE;
   }
-  line = read_line (self);
-  if (!line.listed) {
+  if (!read_line (self).listed) {
     post_absent (self, "is not connected");
     return FALSE;
   }
-  apply_look (self, name, line.position);
+  GST_OBJECT_LOCK (self);
+  index = self->camera_index;
+  GST_OBJECT_UNLOCK (self);
+  apply_look (self, name, index);
   return TRUE;
 }
 

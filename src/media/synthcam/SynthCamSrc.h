@@ -23,7 +23,9 @@ G_BEGIN_DECLS
  *                    nothing more (an EOS sent to it still flows, so
  *                    downstream writers can be drained); while the line is
  *                    marked " [no signal]" frames stop, without any error,
- *                    and come again once the mark is gone. */
+ *                    and come again once the mark is gone.
+ * Its picture (pattern, colours) follows its name and occurrence, never its
+ * place in the file. */
 
 #define SYNTHCAM_TYPE_SRC (synthcam_src_get_type ())
 G_DECLARE_FINAL_TYPE (SynthCamSrc, synthcam_src, SYNTHCAM, SRC, GstBin)

@@ -498,6 +498,34 @@ TEST_F(SynthCamTest, CamerasOfOneFileLookDifferentEvenWithOneName) {
   EXPECT_GT(std::abs(ua - ub) + std::abs(va - vb), 8.0) << "both cameras show the same colours";
 }
 
+// A camera keeps its picture when the lines before it go, so that a person
+// (or a test) can tell which camera a window shows.
+TEST_F(SynthCamTest, ACameraKeepsItsColoursWhenEarlierLinesAreRemoved) {
+  cameras.write("Cam1\nCam2\nCam3\n");
+  std::vector<std::pair<double, double>> before;
+  for (size_t position = 0; position < 3; ++position) {
+    auto camera = cameraAt(position);
+    ASSERT_TRUE(camera && camera->linked());
+    camera->setState(GST_STATE_PLAYING);
+    OwnedSample frame = camera->pullFrame();
+    ASSERT_TRUE(frame);
+    before.push_back(meanChroma(frame.get()));
+  }
+  for (size_t a = 0; a < 3; ++a)
+    for (size_t b = a + 1; b < 3; ++b)
+      EXPECT_GT(std::abs(before[a].first - before[b].first) + std::abs(before[a].second - before[b].second), 8.0)
+          << "Cam" << a + 1 << " and Cam" << b + 1 << " look alike";
+
+  cameras.write("Cam3\n");
+  auto moved = cameraAt(0);
+  ASSERT_TRUE(moved && moved->linked());
+  moved->setState(GST_STATE_PLAYING);
+  OwnedSample frame = moved->pullFrame();
+  ASSERT_TRUE(frame);
+  const auto [u, v] = meanChroma(frame.get());
+  EXPECT_LT(std::abs(u - before[2].first) + std::abs(v - before[2].second), 3.0) << "Cam3 changed its colours";
+}
+
 // A capture card without signal: it opens, plays and fails nothing, but
 // delivers no frame until its input has a picture again.
 TEST_F(SynthCamTest, WithoutSignalFramesStopWithoutAnErrorAndComeBackWithTheSignal) {
