@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "channels/ChannelContext.h"
+#include "channels/ChannelResume.h"
 #include "channels/ChannelSet.h"
 #include "channels/DeviceBinding.h"
 #include "channels/PreviewPath.h"
@@ -14,6 +15,7 @@
 namespace channels {
 
 void MonitorCommand::playBtnClick() {
+  resume_.ForgetAll();
   try {
     for (int n = 1; n <= 4; ++n) {
       const QComboBox* list = context_.deviceLists[n - 1];
@@ -23,6 +25,7 @@ void MonitorCommand::playBtnClick() {
         continue;
       }
       StartPreview(channels_[n]);
+      resume_.SetIntent(n, ChannelResume::Intent::Preview);
     }
   } catch (...) {
     platform::Application::ShowMessage(kFailureText, context_.mainWindow);

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "channels/ChannelContext.h"
+#include "channels/ChannelResume.h"
 #include "channels/ChannelSet.h"
 #include "channels/PreviewPath.h"
 #include "media/TASFWriter.h"
@@ -37,8 +38,9 @@ std::string RecordCommand::ChannelFolder(const std::string& savePath, int channe
   return savePath + "/录像/#" + std::to_string(channel) + "/";
 }
 
-RecordCommand::RecordCommand(ChannelSet& channels, ChannelContext& context, Clock now, int gatherMs)
-    : channels_(channels), context_(context), now_(std::move(now)) {
+RecordCommand::RecordCommand(ChannelSet& channels, ChannelContext& context, ChannelResume& resume, Clock now,
+                             int gatherMs)
+    : channels_(channels), context_(context), resume_(resume), now_(std::move(now)) {
   reportTimer_.setSingleShot(true);
   reportTimer_.setInterval(gatherMs);
   QObject::connect(&reportTimer_, &QTimer::timeout, [this] { ReportFailures(); });
@@ -65,6 +67,7 @@ std::string RecordCommand::RecordingFile(const std::string& savePath, int channe
 void RecordCommand::recBtnClick() {
   if (context_.recBtn->text() == kStop) {
     StopAllChannels();
+    resume_.ForgetAll();
     context_.recBtn->setText(kStart);
     return;
   }
@@ -73,7 +76,9 @@ void RecordCommand::recBtnClick() {
     if (!platform::FileSystem::DirectoryExists(folder)) platform::FileSystem::CreateDirectory(folder);
   }
   for (int n = 1; n <= 4; ++n) {
-    if (channels_[n].graph->Active()) StartRecording(channels_[n]);
+    if (!channels_[n].graph->Active()) continue;
+    StartRecording(channels_[n]);
+    resume_.SetIntent(n, ChannelResume::Intent::Record);
   }
 }
 
@@ -107,6 +112,8 @@ void RecordCommand::StopAllChannels() {
 void RecordCommand::WriteFailed(int n, media::HRESULT result) {
   if (!Records(n)) return;
   failed_[n] = true;
+  // Its live view goes on; after a loss it comes back as live view only.
+  if (resume_.IntentOf(n) == ChannelResume::Intent::Record) resume_.SetIntent(n, ChannelResume::Intent::Preview);
   pendingReports_.push_back(StoppedText(n, result, channels_[n].writer->FileName()));
   if (n == 1) PlaceMark("");
   bool any = false;
