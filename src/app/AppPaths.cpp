@@ -21,9 +21,9 @@ namespace app {
 std::string AppPaths::AppDir;
 std::string AppPaths::SavePath;
 
-namespace {
+std::string AppPaths::FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+namespace {
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();

@@ -18,6 +18,8 @@ struct AppPaths {
   static std::string AppDir;    // the executable's folder, ending in "/"
   static std::string SavePath;  // "path" of the settings file, default DefaultSavePath()
 
+  // The folder part of a path, ending in "/" ("" for a bare name).
+  static std::string FolderOf(const std::string& path);
   // Creates one level when the path is not an existing directory; silent.
   static void EnsureFolder(const std::string& path);
   // Creates the folder and any missing parents (mode 0700 for new ones, as

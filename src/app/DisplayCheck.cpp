@@ -1,6 +1,5 @@
 #include "app/DisplayCheck.h"
 
-#include <X11/Xlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <cstring>
 #include <sstream>
 #include <vector>
+
+#include "platform/X11Display.h"
 
 namespace app {
 namespace {
@@ -75,12 +76,7 @@ DisplayCheck::Outcome DisplayCheck::Check(const std::string& platform, const std
   return Check(platform, display, getenv, X11Reachable, WaylandReachable);
 }
 
-bool DisplayCheck::X11Reachable(const std::string& display) {
-  Display* connection = XOpenDisplay(display.empty() ? nullptr : display.c_str());
-  if (!connection) return false;
-  XCloseDisplay(connection);
-  return true;
-}
+bool DisplayCheck::X11Reachable(const std::string& display) { return platform::X11Display::Reachable(display); }
 
 bool DisplayCheck::WaylandReachable(const std::string& socketPath) {
   sockaddr_un address{};

@@ -29,8 +29,6 @@ namespace {
 constexpr int kControlPanelWidth = 90;
 constexpr int kDesignPanelHeight = 508;
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
 }  // namespace
 
 // A check box state set from code runs its click handler when the state
@@ -121,7 +119,7 @@ QFrame* TmainForm::VideoPanel(int channel) const {
 }
 
 void TmainForm::FormCreate() {
-  AppPaths::AppDir = FolderOf(platform::FileSystem::ExecutablePath());
+  AppPaths::AppDir = AppPaths::FolderOf(platform::FileSystem::ExecutablePath());
   const std::string defaultSavePath = AppPaths::DefaultSavePath();
   AppPaths::SavePath = SettingsFile::ReadString("comm", "path", defaultSavePath);
   channels_->SetSavePath(AppPaths::SavePath);

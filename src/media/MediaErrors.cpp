@@ -1,7 +1,9 @@
 #include "media/MediaErrors.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 
+#include "media/framework/ErrorCauses.h"
 #include "media/framework/ErrorText.h"
 
 namespace media {
@@ -9,14 +11,19 @@ namespace media {
 std::string MediaErrorText(HRESULT result) {
   char buffer[256] = {};
   AMGetErrorTextA(result, buffer, sizeof buffer);
-  return buffer;
+  if (!buffer[0]) return {};
+  // The platform's texts are English; the program's catalogue has them in the
+  // user's language.
+  return QCoreApplication::translate("media", buffer).toStdString();
 }
 
 HRESULT CheckMediaResult(HRESULT result) {
   if (SUCCEEDED(result)) return result;
   char code[16];
   std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(result));
-  throw EDirectShowException(MediaErrorText(result) + " ($" + code + ").", result);
+  const std::string causes = ErrorCauses::Text();
+  throw EDirectShowException(MediaErrorText(result) + (causes.empty() ? " " : " " + causes) + "($" + code + ").",
+                             result);
 }
 
 }  // namespace media

@@ -7,7 +7,8 @@
 namespace media {
 
 // A failing platform result raised as an error: the message is the
-// platform's text for it, then " ($XXXXXXXX).".
+// platform's text for it in the user's language, the standing error causes
+// (ErrorCauses), then " ($XXXXXXXX).".
 class EDirectShowException : public std::runtime_error {
  public:
   EDirectShowException(const std::string& message, HRESULT errorCode)
@@ -30,7 +31,7 @@ class EMediaLayerException : public std::runtime_error {
 // for a failing one.
 HRESULT CheckMediaResult(HRESULT result);
 
-// The platform's text for the result, at most 255 characters; empty when it
+// The platform's text for the result in the user's language; empty when it
 // has none.
 std::string MediaErrorText(HRESULT result);
 

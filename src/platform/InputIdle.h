@@ -2,8 +2,6 @@
 #include <cstdint>
 #include <memory>
 
-class QObject;
-
 namespace platform {
 
 // The millisecond tick counter and the tick of the user's last input, as the
@@ -17,8 +15,8 @@ class InputIdle {
   // as it was.
   virtual bool LastInputTick(std::uint32_t& tick) = 0;
 
-  // The desktop's own idle time where the X server reports one (screen-saver
-  // extension), else the last mouse or keyboard input this program saw.
+  // The desktop's own idle time (see SessionIdle); where the desktop gives
+  // none, LastInputTick() is false.
   static std::unique_ptr<InputIdle> CreateDesktop();
 };
 

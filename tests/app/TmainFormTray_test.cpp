@@ -5,7 +5,7 @@
 
 #include "app/TmainForm.h"
 #include "platform/ApplicationWindow.h"
-#include "platform/FakeShell.h"
+#include "support/FakeShell.h"
 #include "platform/FileSystem.h"
 #include "support/ErrorRecorder.h"
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/FakeShell.h"
+#include "support/FakeShell.h"
 
 using namespace tray;
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/FakeShell.h"
+#include "support/FakeShell.h"
 #include "platform/MessageWindow.h"
 #include "tray/TTrayIcon.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/ApplicationWindow.h"
-#include "platform/FakeShell.h"
+#include "support/FakeShell.h"
 #include "platform/MessageWindow.h"
 #include "tray/TImageList.h"
 #include "tray/TPopupMenu.h"

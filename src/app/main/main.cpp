@@ -13,6 +13,7 @@
 #include "app/SettingsFile.h"
 #include "app/TmainForm.h"
 #include "app/ToptionForm.h"
+#include "app/Translations.h"
 #include "app/TsplashForm.h"
 #include "app/resources/ProgramResources.h"
 #include "channels/RecordCommand.h"
@@ -30,10 +31,7 @@ QStringList Arguments(int argc, char** argv) {
   return arguments;
 }
 
-std::string ExecutableFolder() {
-  const std::string exe = platform::FileSystem::ExecutablePath();
-  return exe.substr(0, exe.rfind('/') + 1);
-}
+std::string ExecutableFolder() { return app::AppPaths::FolderOf(platform::FileSystem::ExecutablePath()); }
 
 }  // namespace
 
@@ -64,6 +62,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication application(argc, argv);
+  const app::Translations translations(application, QLocale::system());
   application.setQuitOnLastWindowClosed(false);
   media::gst::GstBackend::Install();
   const bool mediaReady = media::SUCCEEDED(media::CoInitialize());

@@ -1,4 +1,5 @@
 #include "media/gst/AsfDemuxReading.h"
+#include "media/gst/ElementFactory.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,7 +23,7 @@ GstPadProbeReturn CountFrame(GstPad*, GstPadProbeInfo*, gpointer counter) {
 // own, so that no stream holds the others back; video buffers are counted.
 void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
   auto* counter = static_cast<Counter*>(data);
-  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  GstElement* sink = ElementFactory::Make("fakesink");
   if (!sink) return;
   g_object_set(sink, "sync", FALSE, nullptr);
   gst_bin_add(GST_BIN(counter->pipeline), sink);
@@ -56,8 +57,8 @@ MessageRef Await(GstBus* bus, GstMessageType types, const std::stop_token& stop,
 AsfDemuxReading AsfDemuxReading::Read(const std::string& path, std::stop_token stop, int limitSeconds) {
   AsfDemuxReading reading;
   const ElementRef pipeline = ElementRef::Adopt(gst_pipeline_new(nullptr));
-  const ElementRef source = ElementRef::Adopt(gst_element_factory_make("filesrc", nullptr));
-  const ElementRef demux = ElementRef::Adopt(gst_element_factory_make("asfdemux", nullptr));
+  const ElementRef source = ElementRef::Adopt(ElementFactory::Make("filesrc"));
+  const ElementRef demux = ElementRef::Adopt(ElementFactory::Make("asfdemux"));
   if (!source || !demux) {
     reading.problem = "the ASF demuxer (asfdemux) is not installed";
     return reading;

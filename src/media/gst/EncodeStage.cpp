@@ -1,10 +1,11 @@
 #include "media/gst/EncodeStage.h"
+#include "media/gst/ElementFactory.h"
 
 namespace media::gst {
 namespace {
 
 GstElement* AddTo(GstBin* bin, const char* factory) {
-  GstElement* element = gst_element_factory_make(factory, nullptr);
+  GstElement* element = ElementFactory::Make(factory);
   if (element) gst_bin_add(bin, element);
   return element;
 }

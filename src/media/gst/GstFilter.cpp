@@ -1,4 +1,5 @@
 #include "media/gst/GstFilter.h"
+#include "media/gst/ElementFactory.h"
 
 #include "media/gst/GstEnumSnapshot.h"
 #include "media/gst/GstFilterGraph.h"
@@ -136,7 +137,7 @@ GstPinPtr GstFilter::AddPin(const std::u16string& name, PIN_DIRECTION direction,
 }
 
 GstElement* GstFilter::AddElement(const char* factory, const char* name) {
-  GstElement* element = gst_element_factory_make(factory, name);
+  GstElement* element = ElementFactory::Make(factory, name);
   if (element) gst_bin_add(GST_BIN(bin_.get()), element);
   return element;
 }

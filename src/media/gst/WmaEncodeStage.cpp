@@ -1,4 +1,5 @@
 #include "media/gst/WmaEncodeStage.h"
+#include "media/gst/ElementFactory.h"
 
 namespace media::gst {
 
@@ -18,7 +19,7 @@ void WmaEncodeStage::Configure(const std::optional<WMAudioSettings>& settings) {
   if (!settings) return;
   SetFormat(CapsRef::Adopt(gst_caps_new_simple("audio/x-raw", "rate", G_TYPE_INT, settings->sampleRate, "channels",
                                                G_TYPE_INT, settings->channels, nullptr)));
-  GstElement* fresh = gst_element_factory_make("avenc_wmav2", nullptr);
+  GstElement* fresh = ElementFactory::Make("avenc_wmav2");
   if (!fresh) return;
   g_object_set(fresh, "bitrate", settings->bitsPerSecond, nullptr);
   ReplaceEncoder(fresh);

@@ -1,4 +1,5 @@
 #include "media/gst/WmvEncodeStage.h"
+#include "media/gst/ElementFactory.h"
 
 #include <algorithm>
 
@@ -65,7 +66,7 @@ void WmvEncodeStage::Configure(const std::optional<WMVideoSettings>& settings, i
 }
 
 GstElement* WmvEncodeStage::MakeEncoder(int quantizer) const {
-  GstElement* encoder = gst_element_factory_make("avenc_wmv2", nullptr);
+  GstElement* encoder = ElementFactory::Make("avenc_wmv2");
   if (!encoder) return nullptr;
   // The encoder's own rate control cannot hold a rate here (it takes its
   // frame budget from a nanosecond time base), so it is pinned to one
