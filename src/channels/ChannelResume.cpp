@@ -5,7 +5,7 @@
 #include "channels/ChannelContext.h"
 #include "channels/ChannelSet.h"
 #include "channels/DeviceBinding.h"
-#include "media/MediaLog.h"
+#include "channels/ChannelsLog.h"
 #include "media/TFilterGraph.h"
 
 namespace channels {
@@ -55,7 +55,7 @@ void ChannelResume::UpdateTimer() {
 // stream of a recording and lets its writer finish the file.
 void ChannelResume::DeviceLost(int n) {
   if (intents_[n] == Intent::None || waiting_[n]) return;
-  qCWarning(lcMedia, "channel %d: its camera is gone; its %s resumes when the camera is back", n,
+  qCWarning(lcChannels, "channel %d: its camera is gone; its %s resumes when the camera is back", n,
             NameOf(intents_[n]));
   TakeDown(channels_[n]);
   waiting_[n] = true;
@@ -66,12 +66,12 @@ void ChannelResume::TakeDown(Channel& c) {
   try {
     c.graph->Stop();
   } catch (const std::exception& e) {
-    qCWarning(lcMedia, "channel %d: stopping after the loss failed: %s", c.number, e.what());
+    qCWarning(lcChannels, "channel %d: stopping after the loss failed: %s", c.number, e.what());
   }
   try {
     c.graph->SetActive(false);
   } catch (const std::exception& e) {
-    qCWarning(lcMedia, "channel %d: taking its graph down failed: %s", c.number, e.what());
+    qCWarning(lcChannels, "channel %d: taking its graph down failed: %s", c.number, e.what());
   }
 }
 
@@ -83,11 +83,11 @@ void ChannelResume::Recheck() {
     try {
       start_(channels_[n], intent);
       waiting_[n] = false;
-      qCInfo(lcMedia, "channel %d: its camera is back; %s resumed", n, NameOf(intent));
+      qCInfo(lcChannels, "channel %d: its camera is back; %s resumed", n, NameOf(intent));
     } catch (const std::exception& e) {
       // Back but not usable yet (held by another program, still settling):
       // the next tick tries again from a clean, inactive graph.
-      qCInfo(lcMedia, "channel %d: its camera is back but does not start yet: %s", n, e.what());
+      qCInfo(lcChannels, "channel %d: its camera is back but does not start yet: %s", n, e.what());
       TakeDown(channels_[n]);
     }
   }

@@ -4,6 +4,7 @@
 
 #include "channels/ChannelContext.h"
 #include "channels/ChannelResume.h"
+#include "channels/ChannelsLog.h"
 #include "channels/ChannelSet.h"
 #include "channels/DeviceBinding.h"
 #include "channels/PreviewPath.h"
@@ -21,13 +22,20 @@ void MonitorCommand::playBtnClick() {
       const QComboBox* list = context_.deviceLists[n - 1];
       if (!DeviceBinding::IsBound(list)) continue;
       if (!DeviceBinding::DevicePresent(context_.devices(), list)) {
+        qCInfo(lcChannels, "channel %d: its camera is not connected; the channel stays dark", n);
         TakeDown(channels_[n]);
         continue;
       }
       StartPreview(channels_[n]);
+      qCInfo(lcChannels, "channel %d: monitoring", n);
       resume_.SetIntent(n, ChannelResume::Intent::Preview);
     }
+  } catch (const std::exception& e) {
+    // The message the user sees is fixed; the cause goes to the log.
+    qCWarning(lcChannels, "monitoring failed: %s", e.what());
+    platform::Application::ShowMessage(kFailureText, context_.mainWindow);
   } catch (...) {
+    qCWarning(lcChannels, "monitoring failed");
     platform::Application::ShowMessage(kFailureText, context_.mainWindow);
   }
 }

@@ -5,6 +5,7 @@
 #include "channels/ChannelContext.h"
 #include "channels/ChannelResume.h"
 #include "channels/ChannelSet.h"
+#include "channels/ChannelsLog.h"
 #include "channels/PreviewPath.h"
 #include "media/TASFWriter.h"
 #include "media/TFilterGraph.h"
@@ -92,6 +93,7 @@ void RecordCommand::StartRecording(Channel& c) {
   RenderCapture(c);
   RenderPreview(c, false);
   c.graph->Play();
+  qCInfo(lcChannels, "channel %d: recording to %s", c.number, c.writer->FileName().c_str());
   if (c.number != 1) return;
   OverlayText("●");
   context_.recBtn->setText(kStop);
@@ -104,6 +106,7 @@ void RecordCommand::StopAllChannels() {
     c.graph->Stop();
     c.graph->SetActive(false);
     c.writer->SetFilterGraph(nullptr);
+    qCInfo(lcChannels, "channel %d: stopped", n);
   }
 }
 
@@ -115,6 +118,8 @@ void RecordCommand::WriteFailed(int n, media::HRESULT result) {
   // Its live view goes on; after a loss it comes back as live view only.
   if (resume_.IntentOf(n) == ChannelResume::Intent::Record) resume_.SetIntent(n, ChannelResume::Intent::Preview);
   pendingReports_.push_back(StoppedText(n, result, channels_[n].writer->FileName()));
+  qCWarning(lcChannels, "channel %d: recording ended, writing %s failed (0x%08X)", n,
+            channels_[n].writer->FileName().c_str(), static_cast<unsigned>(result));
   if (n == 1) PlaceMark("");
   bool any = false;
   for (int k = 1; k <= 4; ++k) any = any || Records(k);
