@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "channels/ChannelResume.h"
 #include "channels/ChannelSet.h"
 #include "channels/DeviceBinding.h"
 #include "channels/MonitorCommand.h"
@@ -19,9 +20,13 @@ ChannelControl::ChannelControl(QWidget* mainWindow, const std::array<QFrame*, 4>
   context_.recBtn = recBtn;
   popupMenu_->setObjectName(QStringLiteral("PopupMenu"));
   channels_ = std::make_unique<ChannelSet>(panels, popupMenu_.get());
-  monitor_ = std::make_unique<MonitorCommand>(*channels_, context_);
-  record_ = std::make_unique<RecordCommand>(*channels_, context_);
-  windows_ = std::make_unique<WindowCommands>(*channels_, context_, *popupMenu_);
+  resume_ = std::make_unique<ChannelResume>(*channels_, context_, [this](Channel& c, ChannelResume::Intent intent) {
+    if (intent == ChannelResume::Intent::Record) record_->StartRecording(c);
+    else monitor_->StartPreview(c);
+  });
+  monitor_ = std::make_unique<MonitorCommand>(*channels_, context_, *resume_);
+  record_ = std::make_unique<RecordCommand>(*channels_, context_, *resume_);
+  windows_ = std::make_unique<WindowCommands>(*channels_, context_, *popupMenu_, *resume_);
   windows_->CreateMenuItems();
   ConnectWindows();
 }
@@ -51,6 +56,7 @@ void ChannelControl::sBitBtn2Click() { windows_->sBitBtn2Click(); }
 // A channel whose reset fails is still taken down, and the others after it:
 // the program is closing, and taking a graph down is what completes its file.
 void ChannelControl::CloseChannels() {
+  resume_->ForgetAll();
   for (int n = 1; n <= 4; ++n) {
     if (!DeviceBinding::IsBound(context_.deviceLists[n - 1])) continue;
     media::TFilterGraph& graph = *(*channels_)[n].graph;

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace channels {
 
+class ChannelResume;
 class ChannelSet;
 class MonitorCommand;
 class RecordCommand;
@@ -40,6 +41,7 @@ class ChannelControl {
   QMenu& PopupMenu() { return *popupMenu_; }
   WindowCommands& Windows() { return *windows_; }
   RecordCommand& Recording() { return *record_; }
+  ChannelResume& Resume() { return *resume_; }
 
  private:
   void ConnectWindows();
@@ -47,6 +49,7 @@ class ChannelControl {
   ChannelContext context_;
   std::unique_ptr<QMenu> popupMenu_;
   std::unique_ptr<ChannelSet> channels_;
+  std::unique_ptr<ChannelResume> resume_;
   std::unique_ptr<MonitorCommand> monitor_;
   std::unique_ptr<RecordCommand> record_;
   std::unique_ptr<WindowCommands> windows_;

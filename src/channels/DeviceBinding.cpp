@@ -34,7 +34,11 @@ bool DeviceBinding::IsBound(const QComboBox* list) { return list && list->curren
 
 void DeviceBinding::SourceFromBinding(const media::TSysDevEnum& devices, const QComboBox* list,
                                       media::TFilter& source) {
-  source.BaseFilter().StoreMoniker(devices.GetDeviceMoniker(list->currentIndex()));
+  source.BaseFilter().StoreMoniker(devices.EnumeratedMoniker(list->currentIndex()));
+}
+
+bool DeviceBinding::DevicePresent(const media::TSysDevEnum& devices, const QComboBox* list) {
+  return IsBound(list) && devices.IsPresent(list->currentIndex());
 }
 
 }  // namespace channels

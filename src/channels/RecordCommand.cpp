@@ -3,7 +3,9 @@
 #include <QPushButton>
 
 #include "channels/ChannelContext.h"
+#include "channels/ChannelResume.h"
 #include "channels/ChannelSet.h"
+#include "channels/ChannelsLog.h"
 #include "channels/PreviewPath.h"
 #include "media/TASFWriter.h"
 #include "media/TFilterGraph.h"
@@ -37,8 +39,9 @@ std::string RecordCommand::ChannelFolder(const std::string& savePath, int channe
   return savePath + "/录像/#" + std::to_string(channel) + "/";
 }
 
-RecordCommand::RecordCommand(ChannelSet& channels, ChannelContext& context, Clock now, int gatherMs)
-    : channels_(channels), context_(context), now_(std::move(now)) {
+RecordCommand::RecordCommand(ChannelSet& channels, ChannelContext& context, ChannelResume& resume, Clock now,
+                             int gatherMs)
+    : channels_(channels), context_(context), resume_(resume), now_(std::move(now)) {
   reportTimer_.setSingleShot(true);
   reportTimer_.setInterval(gatherMs);
   QObject::connect(&reportTimer_, &QTimer::timeout, [this] { ReportFailures(); });
@@ -65,6 +68,7 @@ std::string RecordCommand::RecordingFile(const std::string& savePath, int channe
 void RecordCommand::recBtnClick() {
   if (context_.recBtn->text() == kStop) {
     StopAllChannels();
+    resume_.ForgetAll();
     context_.recBtn->setText(kStart);
     return;
   }
@@ -73,7 +77,9 @@ void RecordCommand::recBtnClick() {
     if (!platform::FileSystem::DirectoryExists(folder)) platform::FileSystem::CreateDirectory(folder);
   }
   for (int n = 1; n <= 4; ++n) {
-    if (channels_[n].graph->Active()) StartRecording(channels_[n]);
+    if (!channels_[n].graph->Active()) continue;
+    StartRecording(channels_[n]);
+    resume_.SetIntent(n, ChannelResume::Intent::Record);
   }
 }
 
@@ -87,6 +93,7 @@ void RecordCommand::StartRecording(Channel& c) {
   RenderCapture(c);
   RenderPreview(c, false);
   c.graph->Play();
+  qCInfo(lcChannels, "channel %d: recording to %s", c.number, c.writer->FileName().c_str());
   if (c.number != 1) return;
   OverlayText("●");
   context_.recBtn->setText(kStop);
@@ -99,6 +106,7 @@ void RecordCommand::StopAllChannels() {
     c.graph->Stop();
     c.graph->SetActive(false);
     c.writer->SetFilterGraph(nullptr);
+    qCInfo(lcChannels, "channel %d: stopped", n);
   }
 }
 
@@ -107,7 +115,11 @@ void RecordCommand::StopAllChannels() {
 void RecordCommand::WriteFailed(int n, media::HRESULT result) {
   if (!Records(n)) return;
   failed_[n] = true;
+  // Its live view goes on; after a loss it comes back as live view only.
+  if (resume_.IntentOf(n) == ChannelResume::Intent::Record) resume_.SetIntent(n, ChannelResume::Intent::Preview);
   pendingReports_.push_back(StoppedText(n, result, channels_[n].writer->FileName()));
+  qCWarning(lcChannels, "channel %d: recording ended, writing %s failed (0x%08X)", n,
+            channels_[n].writer->FileName().c_str(), static_cast<unsigned>(result));
   if (n == 1) PlaceMark("");
   bool any = false;
   for (int k = 1; k <= 4; ++k) any = any || Records(k);

@@ -10,6 +10,7 @@
 
 namespace channels {
 
+class ChannelResume;
 class ChannelSet;
 struct Channel;
 struct ChannelContext;
@@ -27,15 +28,20 @@ struct ChannelContext;
 // on; the user is told which channel and file stopped and why, in one
 // message for the failures that come within `gatherMs` of each other, and
 // when no channel records any more the caption returns to "开始录像".
+//
+// A channel that started recording resumes recording, into a new file, when
+// its camera comes back after a loss (ChannelResume); "停止录像" ends that.
 class RecordCommand {
  public:
   using Clock = std::function<QDateTime()>;
 
-  RecordCommand(ChannelSet& channels, ChannelContext& context, Clock now = &QDateTime::currentDateTime,
-                int gatherMs = 2000);
+  RecordCommand(ChannelSet& channels, ChannelContext& context, ChannelResume& resume,
+                Clock now = &QDateTime::currentDateTime, int gatherMs = 2000);
 
   void recBtnClick();
   void StopAllChannels();
+  // The steps of one channel's start; raises on failure.
+  void StartRecording(Channel& channel);
   // Blends the text over channel 1's video, red on a transparent ground.
   void OverlayText(const std::string& text);
 
@@ -50,13 +56,13 @@ class RecordCommand {
   bool Records(int channel) const;
 
  private:
-  void StartRecording(Channel& channel);
   void WriteFailed(int channel, media::HRESULT result);
   void ReportFailures();
   void PlaceMark(const std::string& text);
 
   ChannelSet& channels_;
   ChannelContext& context_;
+  ChannelResume& resume_;
   Clock now_;
   std::array<bool, 5> failed_{};  // by channel number: its recording has stopped
   std::vector<std::string> pendingReports_;

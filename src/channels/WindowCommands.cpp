@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "channels/ChannelContext.h"
+#include "channels/ChannelResume.h"
 #include "channels/ChannelSet.h"
 #include "media/FilterPropertyPages.h"
 #include "media/InterfaceCast.h"
@@ -17,8 +18,9 @@
 
 namespace channels {
 
-WindowCommands::WindowCommands(ChannelSet& channels, ChannelContext& context, QMenu& popupMenu)
-    : channels_(channels), context_(context), menu_(popupMenu) {}
+WindowCommands::WindowCommands(ChannelSet& channels, ChannelContext& context, QMenu& popupMenu,
+                               ChannelResume& resume)
+    : channels_(channels), context_(context), menu_(popupMenu), resume_(resume) {}
 
 void WindowCommands::CreateMenuItems() {
   stopItem_ = menu_.addAction(QStringLiteral("停止"));
@@ -45,6 +47,7 @@ void WindowCommands::PopupMenuPopup() {
 
 void WindowCommands::N1Click() {
   Channel* c = PopupChannel();
+  if (c) resume_.SetIntent(c->number, ChannelResume::Intent::None);
   if (!c || !c->graph->Active()) return;
   c->graph->Stop();
   c->graph->SetActive(false);

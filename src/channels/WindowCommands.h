@@ -7,6 +7,7 @@ class QObject;
 
 namespace channels {
 
+class ChannelResume;
 class ChannelSet;
 struct Channel;
 struct ChannelContext;
@@ -14,10 +15,11 @@ struct ChannelContext;
 // The commands of one video window and of the recordings-folder button. The
 // popup menu is shared by the four windows; its commands act on the window the
 // menu was opened from (in normal display and in full screen), found by the
-// window's component name.
+// window's component name. "停止" also ends a channel's wait for its lost
+// camera: what the user stopped never resumes by itself.
 class WindowCommands {
  public:
-  WindowCommands(ChannelSet& channels, ChannelContext& context, QMenu& popupMenu);
+  WindowCommands(ChannelSet& channels, ChannelContext& context, QMenu& popupMenu, ChannelResume& resume);
 
   // Builds the menu's two items: "停止" and "视频属性".
   void CreateMenuItems();
@@ -37,6 +39,7 @@ class WindowCommands {
   ChannelSet& channels_;
   ChannelContext& context_;
   QMenu& menu_;
+  ChannelResume& resume_;
   QAction* stopItem_ = nullptr;
   QAction* propertiesItem_ = nullptr;
 };

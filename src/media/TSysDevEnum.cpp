@@ -56,11 +56,15 @@ TSysDevEnum::TSysDevEnum(const GUID& category) { SelectCategory(category); }
 void TSysDevEnum::SelectCategory(const GUID& category) {
   category_ = category;
   devices_.clear();
+  monikers_.clear();
   auto monikers = ClassEnumerator(category);
   if (!monikers) return;
   std::vector<MonikerPtr> one;
   while (monikers->Next(1, one) == S_OK && !one.empty()) {
-    if (one.front()) devices_.push_back(ReadRecord(one.front()));
+    if (one.front()) {
+      devices_.push_back(ReadRecord(one.front()));
+      monikers_.push_back(one.front());
+    }
     one.clear();
   }
 }
@@ -81,6 +85,24 @@ MonikerPtr TSysDevEnum::GetDeviceMoniker(int index) const {
     moniker = one.front();
   monikers->Reset();
   return moniker;
+}
+
+MonikerPtr TSysDevEnum::EnumeratedMoniker(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= monikers_.size()) return nullptr;
+  return monikers_[static_cast<std::size_t>(index)];
+}
+
+bool TSysDevEnum::IsPresent(int index) const {
+  const MonikerPtr wanted = EnumeratedMoniker(index);
+  if (!wanted) return false;
+  auto monikers = ClassEnumerator(category_);
+  if (!monikers) return false;
+  std::vector<MonikerPtr> one;
+  while (monikers->Next(1, one) == S_OK && !one.empty()) {
+    if (one.front() && one.front()->IsEqual(wanted) == S_OK) return true;
+    one.clear();
+  }
+  return false;
 }
 
 }  // namespace media

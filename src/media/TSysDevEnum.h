@@ -16,9 +16,10 @@ struct TDeviceRecord {
 };
 
 // The devices of one category, in the platform's order (no sorting, no
-// filtering, duplicates kept). The records are a snapshot: a device is found
-// again by its position in a fresh enumeration, so a device plugged in or out
-// after the snapshot shifts positions.
+// filtering, duplicates kept). The records are a snapshot, kept with the
+// moniker of the device each one stood for: GetDeviceMoniker finds a device by
+// its position in a fresh enumeration (a device plugged in or out after the
+// snapshot shifts positions), EnumeratedMoniker by its identity.
 class TSysDevEnum {
  public:
   // Selects the category and enumerates it at once.
@@ -36,10 +37,18 @@ class TSysDevEnum {
   // The moniker of the device at that position in a fresh enumeration; nil
   // outside the list or when the platform gives none.
   MonikerPtr GetDeviceMoniker(int index) const;
+  // The moniker of the device that record `index` stood for when enumerated:
+  // it binds to that very device while it is present and to nothing once it
+  // is gone, whatever the positions are now. Nil outside the list.
+  MonikerPtr EnumeratedMoniker(int index) const;
+  // Whether that device is in a fresh enumeration now (false outside the
+  // list).
+  bool IsPresent(int index) const;
 
  private:
   GUID category_;
   std::vector<TDeviceRecord> devices_;
+  std::vector<MonikerPtr> monikers_;  // by record
 };
 
 // Cuts UTF-8 text to at most maxBytes bytes without splitting a character.

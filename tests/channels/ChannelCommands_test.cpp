@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,8 @@
 
 #include "ChannelFixture.h"
 #include "support/EventLoop.h"
+#include "support/LogRecorder.h"
+#include "channels/ChannelsLog.h"
 #include "channels/MonitorCommand.h"
 #include "channels/RecordCommand.h"
 #include "platform/FileSystem.h"
@@ -55,9 +58,16 @@ class BusyCamera : public ChannelFixture, public ::testing::WithParamInterface<B
 
 TEST_P(BusyCamera, ShowsTheFixedMessageOnceAndStopsThere) {
   UseCameras(GetParam().cameras);
+  LogRecorder log(lcChannels());
   control->playBtnClick();
   ASSERT_EQ(shown.messages().size(), 1u);
   EXPECT_EQ(shown.messages()[0], channels::MonitorCommand::kFailureText);
+  // The fixed message does not say why; the log does.
+  const auto lines = log.Lines();
+  const bool told = std::any_of(lines.begin(), lines.end(), [](const LogRecorder::Line& l) {
+    return l.type == QtWarningMsg && l.text.find("monitoring failed: The requested resource is in use.") == 0;
+  });
+  EXPECT_TRUE(told) << "no warning with the cause in quadrovia.channels";
   // The failing channel stays as far as it got (active, not running); the
   // channels after it are not touched.
   EXPECT_EQ(Active(1), GetParam().channel1Active);

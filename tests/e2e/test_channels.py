@@ -522,6 +522,74 @@ class BusyCamera(ChannelTest):
         self.assertTrue(self.is_dark(p, 2), "channel 2 is not started")
 
 
+class CamerasThatComeAndGo(ChannelTest):
+    def mean_colour(self, p, n):
+        ext = self.panel(n).queryComponent().getExtents(self.a11y.pyatspi.DESKTOP_COORDS)
+        x, y, w, h = ext.x + 8, ext.y + 8, max(ext.width - 16, 16), max(ext.height - 16, 16)
+        raw = subprocess.run(["ffmpeg", "-v", "error", "-f", "x11grab", "-video_size", "%dx%d" % (w, h),
+                              "-i", "%s+%d,%d" % (p.display.name, x, y), "-frames:v", "1",
+                              "-f", "rawvideo", "-pix_fmt", "rgb24", "-"], capture_output=True, timeout=20).stdout
+        count = max(len(raw) // 3, 1)
+        return tuple(sum(raw[i::3]) / count for i in range(3))
+
+    def nearest(self, colour, colours):
+        def distance(a, b):
+            return sum(abs(x - y) for x, y in zip(a, b))
+        return min(colours, key=lambda k: distance(colour, colours[k]))
+
+    def test_an_unplugged_second_camera_leaves_its_panel_dark_and_the_others_in_theirs(self):
+        names = ["Cam1", "Cam2", "Cam3", "Cam4"]
+        p = self.start(names)
+        for n in (1, 2, 3, 4):
+            wait_for(lambda: self.shows_moving_video(p, n), timeout=20, what="video %d" % n)
+        before = {n: self.mean_colour(p, n) for n in (1, 2, 3, 4)}
+        p.write("cams.txt", "Cam1\nCam3\nCam4\n")
+        wait_for(lambda: self.is_dark(p, 2), timeout=10, what="channel 2 down with its camera")
+        self.click(p, "监控")
+        for n in (1, 3, 4):
+            wait_for(lambda: self.shows_moving_video(p, n), timeout=20, what="video %d" % n)
+            # Each picture is nearer to what its own panel showed before than
+            # to any other camera's.
+            self.assertEqual(self.nearest(self.mean_colour(p, n), before), n, "panel %d shows another camera" % n)
+        time.sleep(2)
+        self.assertTrue(self.is_dark(p, 2), "panel 2 must stay dark")
+        self.assertEqual(p.windows_named("Vistrelle"), [], "nothing is reported")
+
+    def test_a_camera_that_comes_back_resumes_recording_into_a_second_file(self):
+        p = self.start(["A", "B", "C", "D"])
+        for n in (1, 2, 3, 4):
+            wait_for(lambda: self.shows_moving_video(p, n), timeout=20, what="video %d" % n)
+        self.click(p, "开始录像")
+        self.button("停止录像")
+        time.sleep(3)
+        others = {n: glob.glob(p.path("录像", "#%d" % n, "*.asf")) for n in (1, 2, 4)}
+        sizes = {n: [os.path.getsize(others[n][0])] for n in others}
+        p.write("cams.txt", "A\nB\nD\n")
+        wait_for(lambda: self.is_dark(p, 3), timeout=10, what="channel 3 down with its camera")
+        time.sleep(2)
+        for n in others:
+            sizes[n].append(os.path.getsize(others[n][0]))
+        p.write("cams.txt", "A\nB\nC\nD\n")
+        back = time.monotonic()
+        wait_for(lambda: self.shows_moving_video(p, 3), timeout=6, what="video 3 back")
+        self.assertLess(time.monotonic() - back, 3.0 + 0.8, "panel 3 took too long to move again")
+        time.sleep(3)
+        for n in others:
+            sizes[n].append(os.path.getsize(others[n][0]))
+            self.assertEqual(len(glob.glob(p.path("录像", "#%d" % n, "*.asf"))), 1, "channel %d" % n)
+            self.assertTrue(sizes[n][0] < sizes[n][1] < sizes[n][2], "channel %d stopped growing: %s" % (n, sizes[n]))
+        self.button("停止录像")
+        self.click(p, "停止录像")
+        self.button("开始录像")
+        files = sorted(glob.glob(p.path("录像", "#3", "*.asf")))
+        self.assertEqual(len(files), 2, files)
+        for f in files:
+            info = ffprobe(f, "-count_frames")
+            self.assertEqual(info["streams"][0]["codec_name"], "wmv2", f)
+            self.assertGreater(int(info["streams"][0].get("nb_read_frames", 0)), 15, f)
+            self.assertTrue(gstreamer_seekable(f), "%s is not finished" % f)
+
+
 def decoded_frames(target):
     out = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                           "stream=nb_read_frames", "-of", "default=nw=1:nk=1", target],

@@ -73,6 +73,29 @@ TEST(TSysDevEnum, MonikersComeByPositionFromAFreshEnumeration) {
   EXPECT_EQ(devices.DeviceRecord(0).FriendlyName, "B");
 }
 
+// What a record stood for stays that device: after an unplug the kept
+// moniker of a later record still names its own device, never the one that
+// moved into its position, and the unplugged one is reported absent.
+TEST(TSysDevEnum, EnumeratedMonikersFollowTheirDeviceNotItsPosition) {
+  FakeMediaPlatform platform;
+  const int a = platform.devices->Add(u"A"), b = platform.devices->Add(u"B"), c = platform.devices->Add(u"C");
+  TSysDevEnum devices(CLSID_VideoInputDeviceCategory);
+  platform.devices->Remove(a);
+  EXPECT_EQ(IdOf(devices.EnumeratedMoniker(0)), a);
+  EXPECT_EQ(IdOf(devices.EnumeratedMoniker(1)), b);
+  EXPECT_EQ(IdOf(devices.EnumeratedMoniker(2)), c);
+  EXPECT_FALSE(devices.IsPresent(0));
+  EXPECT_TRUE(devices.IsPresent(1));
+  EXPECT_TRUE(devices.IsPresent(2));
+  for (int index : {-1, 3}) {
+    EXPECT_EQ(devices.EnumeratedMoniker(index), nullptr) << index;
+    EXPECT_FALSE(devices.IsPresent(index)) << index;
+  }
+  UnknownPtr filter;
+  EXPECT_NE(devices.EnumeratedMoniker(0)->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter), S_OK);
+  EXPECT_EQ(filter, nullptr) << "an unplugged device binds to nothing";
+}
+
 struct NameCase {
   const char* name;
   std::u16string deviceName;

@@ -1,6 +1,7 @@
 #include "media/gst/GstDeviceIdentity.h"
 
 #include <array>
+#include <span>
 
 namespace media::gst {
 namespace {
@@ -12,17 +13,34 @@ std::string ProviderOf(GstDevice* device) { return G_OBJECT_TYPE_NAME(device); }
 
 std::string DisplayNameOf(GstDevice* device) { return TakeString(gst_device_get_display_name(device)); }
 
-void NamingProperty(GstDevice* device, std::string& key, std::string& value) {
-  const GstStructurePtr properties(gst_device_get_properties(device));
-  if (!properties) return;
-  for (const char* candidate : kNamingKeys) {
-    const char* text = gst_structure_get_string(properties.get(), candidate);
+// The first of `keys` that the properties state as a non-empty text.
+const char* FirstOf(const GstStructure* properties, std::span<const char* const> keys, const char** which) {
+  for (const char* candidate : keys) {
+    const char* text = gst_structure_has_field_typed(properties, candidate, G_TYPE_STRING)
+                           ? gst_structure_get_string(properties, candidate)
+                           : nullptr;
     if (text && *text) {
-      key = candidate;
-      value = text;
-      return;
+      if (which) *which = candidate;
+      return text;
     }
   }
+  return nullptr;
+}
+
+void ReadProperties(GstDevice* device, GstDeviceIdentity& identity) {
+  const GstStructurePtr properties(gst_device_get_properties(device));
+  if (!properties) return;
+  const char* key = nullptr;
+  if (const char* value = FirstOf(properties.get(), kNamingKeys, &key)) {
+    identity.key = key;
+    identity.value = value;
+  }
+  // v4l2 devices state udev's bus path and serial; PipeWire's nodes spell the
+  // bus path with a hyphen.
+  constexpr std::array<const char*, 2> kBusKeys = {"device.bus_path", "device.bus-path"};
+  constexpr std::array<const char*, 1> kSerialKeys = {"device.serial"};
+  if (const char* bus = FirstOf(properties.get(), kBusKeys, nullptr)) identity.busPath = bus;
+  if (const char* serial = FirstOf(properties.get(), kSerialKeys, nullptr)) identity.serial = serial;
 }
 
 HRESULT WriteAll(IStream& stream, const void* data, ULONG size) {
@@ -82,7 +100,7 @@ GstDeviceIdentity GstDeviceIdentity::Of(const std::vector<DeviceRef>& devices, s
   GstDeviceIdentity identity;
   identity.provider = ProviderOf(device);
   identity.displayName = DisplayNameOf(device);
-  NamingProperty(device, identity.key, identity.value);
+  ReadProperties(device, identity);
   for (std::size_t i = 0; i < index; ++i)
     if (ProviderOf(devices[i].get()) == identity.provider && DisplayNameOf(devices[i].get()) == identity.displayName)
       ++identity.occurrence;
@@ -91,6 +109,8 @@ GstDeviceIdentity GstDeviceIdentity::Of(const std::vector<DeviceRef>& devices, s
 
 bool GstDeviceIdentity::SameDevice(const GstDeviceIdentity& other) const {
   if (provider != other.provider || key != other.key) return false;
+  if (!busPath.empty() && !other.busPath.empty() && busPath != other.busPath) return false;
+  if (!serial.empty() && !other.serial.empty() && serial != other.serial) return false;
   if (!key.empty()) return value == other.value;
   return displayName == other.displayName && occurrence == other.occurrence;
 }
@@ -99,24 +119,30 @@ HRESULT GstDeviceIdentity::Save(IStream& stream) const {
   HRESULT hr = WriteU32(stream, kVersion);
   for (const std::string* text : {&provider, &key, &value, &displayName})
     if (SUCCEEDED(hr)) hr = WriteText(stream, Bounded(*text));
-  return SUCCEEDED(hr) ? WriteU32(stream, occurrence) : hr;
+  if (SUCCEEDED(hr)) hr = WriteU32(stream, occurrence);
+  for (const std::string* text : {&busPath, &serial})
+    if (SUCCEEDED(hr)) hr = WriteText(stream, Bounded(*text));
+  return hr;
 }
 
 HRESULT GstDeviceIdentity::Load(IStream& stream, GstDeviceIdentity& identity) {
   std::uint32_t version = 0;
   HRESULT hr = ReadU32(stream, version);
   if (FAILED(hr)) return hr;
-  if (version != kVersion) return E_INVALIDARG;
+  if (version != 1 && version != kVersion) return E_INVALIDARG;
   GstDeviceIdentity read;
   for (std::string* text : {&read.provider, &read.key, &read.value, &read.displayName})
     if (FAILED(hr = ReadText(stream, *text))) return hr;
   if (FAILED(hr = ReadU32(stream, read.occurrence))) return hr;
+  if (version >= 2)
+    for (std::string* text : {&read.busPath, &read.serial})
+      if (FAILED(hr = ReadText(stream, *text))) return hr;
   identity = std::move(read);
   return S_OK;
 }
 
 std::uint64_t GstDeviceIdentity::StoredSize() const {
-  return 4 * 6 + provider.size() + key.size() + value.size() + displayName.size();
+  return 4 * 8 + provider.size() + key.size() + value.size() + displayName.size() + busPath.size() + serial.size();
 }
 
 }  // namespace media::gst

@@ -1,8 +1,11 @@
 #include "media/gst/GstFilterGraph.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "media/framework/ErrorText.h"
 #include "media/gst/GstBusObserver.h"
@@ -165,14 +168,83 @@ void GstFilterGraph::LockOutUnconnected(bool lock) {
   }
 }
 
+namespace {
+
+// What a first-buffer probe needs; freed by GStreamer with the probe.
+struct StartProbe {
+  std::weak_ptr<GstGraphBus> bus;
+  std::uint64_t watch;
+  std::atomic<bool> seen{false};
+};
+
+// Stays installed until the watch ends (the graph removes it then; a probe
+// that removed itself could not be removed again without a warning), but
+// counts only the first buffer.
+GstPadProbeReturn OnFirstBuffer(GstPad*, GstPadProbeInfo*, gpointer data) {
+  auto* probe = static_cast<StartProbe*>(data);
+  if (probe->seen.exchange(true)) return GST_PAD_PROBE_OK;
+  if (const auto bus = probe->bus.lock()) bus->FirstBuffer(probe->watch);
+  return GST_PAD_PROBE_OK;
+}
+
+bool HasInput(const GstFilter& filter) {
+  return std::any_of(filter.Pins().begin(), filter.Pins().end(),
+                     [](const GstPinPtr& p) { return p->Direction() == PINDIR_INPUT; });
+}
+
+}  // namespace
+
+std::vector<GstFilterGraph::Probe> GstFilterGraph::WatchSourceOutputs() {
+  std::vector<GstPad*> outputs;
+  for (const Entry& e : filters_) {
+    if (HasInput(*e.filter)) continue;
+    for (const GstPinPtr& pin : e.filter->Pins())
+      if (pin->Direction() == PINDIR_OUTPUT && pin->IsConnected()) outputs.push_back(pin->Pad());
+  }
+  const std::uint64_t watch = bus_->BeginStartWatch(outputs.size());
+  std::vector<Probe> probes;
+  for (GstPad* pad : outputs) {
+    auto* data = new StartProbe{bus_, watch};
+    const gulong id = gst_pad_add_probe(pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                                        OnFirstBuffer, data, [](gpointer p) { delete static_cast<StartProbe*>(p); });
+    probes.push_back({PadRef::AddRef(pad), id});
+  }
+  return probes;
+}
+
+void GstFilterGraph::EndSourceWatch(const std::vector<Probe>& probes) {
+  bus_->EndStartWatch();
+  for (const Probe& probe : probes) gst_pad_remove_probe(probe.pad.get(), probe.id);
+}
+
+// A source that fails as it starts streaming (a camera held by another
+// program answers "busy" only then) reports it from its streaming thread after
+// the state change has returned: the run waits, for at most kStartLimitMs, for
+// every source's first buffer or an error, so that such a start fails here
+// and not silently later. A source that delivers nothing and fails nothing (a
+// capture card without signal) lets the run go on once the limit has passed.
 HRESULT GstFilterGraph::Run() {
   bus_->BeginRun();
   PrepareIfStopped();
   LockOutUnconnected(true);
   Log("run");
+  const auto probes = WatchSourceOutputs();
+  const auto began = std::chrono::steady_clock::now();
   const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
-  if (change != GST_STATE_CHANGE_FAILURE) return change == GST_STATE_CHANGE_ASYNC ? S_FALSE : S_OK;
-  const HRESULT hr = FAILED(bus_->FirstError()) ? bus_->FirstError() : E_FAIL;
+  HRESULT hr = E_FAIL;
+  if (change == GST_STATE_CHANGE_FAILURE) {
+    if (FAILED(bus_->FirstError())) hr = bus_->FirstError();
+  } else {
+    hr = bus_->WaitStarted(std::chrono::milliseconds(kStartLimitMs));
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    if (hr == S_OK) Log("first frames after " + std::to_string(waited) + " ms");
+    else if (hr == S_FALSE) Log("no first frame within " + std::to_string(waited) + " ms");
+    if (SUCCEEDED(hr))
+      hr = gst_element_get_state(pipeline_.get(), nullptr, nullptr, 0) == GST_STATE_CHANGE_SUCCESS ? S_OK : S_FALSE;
+  }
+  EndSourceWatch(probes);
+  if (SUCCEEDED(hr)) return hr;
   // A failed start leaves nothing half-running: devices are released again.
   gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
   Log("run failed: " + ResultText(hr));

@@ -22,6 +22,9 @@ class GstGraphBus;
 //
 // States of the pipeline, as the platform sees them:
 //   Stopped (NULL)  --Run-->   Running (PLAYING; S_FALSE while it gets there)
+//                              Run waits, bounded, for the sources' first
+//                              frames: a source that fails before its first
+//                              frame fails the run.
 //   Stopped         --Pause--> Paused (PAUSED)
 //   Running/Paused  --Stop-->  [Draining] --> Stopped
 // Draining happens only when a filter needs it (GstFilter::NeedsDrain): the
@@ -79,6 +82,8 @@ class GstFilterGraph : public IFilterGraph2, public IMediaControl, public IMedia
 
   // How long Stop lets draining filters finish their output.
   static constexpr int kDrainLimitMs = 5000;
+  // How long Run waits for the sources' first frames (or their failure).
+  static constexpr int kStartLimitMs = 1000;
 
  private:
   struct Entry {
@@ -89,6 +94,14 @@ class GstFilterGraph : public IFilterGraph2, public IMediaControl, public IMedia
   // Lets every filter settle its inside for the run to come (from stopped).
   void PrepareIfStopped();
   void LockOutUnconnected(bool lock);
+  // A one-shot buffer probe on each connected output of a source (a filter
+  // without inputs), counted down by the bus's start watch.
+  struct Probe {
+    PadRef pad;
+    gulong id;
+  };
+  std::vector<Probe> WatchSourceOutputs();
+  void EndSourceWatch(const std::vector<Probe>& probes);
   void Drain();
   void HandleControl(platform::UINT msg);
   std::vector<Entry>::iterator Find(const IBaseFilter* filter);

@@ -79,6 +79,15 @@ void GstGraphBus::OnError(GstMessage* message) {
     HRESULT none = S_OK;
     firstError_.compare_exchange_strong(none, static_cast<HRESULT>(event->param1));
   }
+  {
+    std::lock_guard lock(mutex_);
+    if (watch_ != 0 && startError_ == S_OK) {
+      startError_ = event->code == EC_ERRORABORT ? static_cast<HRESULT>(event->param1)
+                                                 : HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED);
+      if (SUCCEEDED(startError_)) startError_ = E_FAIL;
+      started_.notify_all();
+    }
+  }
   if (event->code == EC_DEVICE_LOST && !ReportDeviceOnce(*event)) return;
   Queue(std::move(*event));
 }
@@ -157,6 +166,35 @@ bool GstGraphBus::BeginDrain(std::vector<GstElement*> bins) {
 bool GstGraphBus::WaitDrained(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   return drained_.wait_for(lock, limit, [this] { return pendingDrain_.empty(); });
+}
+
+std::uint64_t GstGraphBus::BeginStartWatch(std::size_t outputs) {
+  static std::atomic<std::uint64_t> lastWatch{0};
+  std::lock_guard lock(mutex_);
+  watch_ = ++lastWatch;
+  waitingOutputs_ = outputs;
+  startError_ = S_OK;
+  return watch_;
+}
+
+void GstGraphBus::FirstBuffer(std::uint64_t watch) {
+  std::lock_guard lock(mutex_);
+  if (watch != watch_ || waitingOutputs_ == 0) return;
+  if (--waitingOutputs_ == 0) started_.notify_all();
+}
+
+HRESULT GstGraphBus::WaitStarted(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  const bool settled =
+      started_.wait_for(lock, limit, [this] { return waitingOutputs_ == 0 || FAILED(startError_); });
+  if (FAILED(startError_)) return startError_;
+  return settled ? S_OK : S_FALSE;
+}
+
+void GstGraphBus::EndStartWatch() {
+  std::lock_guard lock(mutex_);
+  watch_ = 0;
+  waitingOutputs_ = 0;
 }
 
 void GstGraphBus::EndDrain() {

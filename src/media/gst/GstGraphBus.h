@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -51,6 +52,19 @@ class GstGraphBus {
   bool WaitDrained(std::chrono::milliseconds limit);
   void EndDrain();
 
+  // Run waits, for a bounded time, until every source output given to
+  // BeginStartWatch has passed its first buffer (FirstBuffer, from the
+  // streaming threads) or an error has come: a camera that another program
+  // holds fails only once streaming starts, after the state change has
+  // returned. WaitStarted answers S_OK when all outputs delivered, the
+  // failing result when an error came first, S_FALSE when the limit passed
+  // without either (a device without signal delivers nothing, and nothing
+  // fails). A watch's buffers count only for that watch.
+  std::uint64_t BeginStartWatch(std::size_t outputs);
+  void FirstBuffer(std::uint64_t watch);
+  HRESULT WaitStarted(std::chrono::milliseconds limit);
+  void EndStartWatch();
+
  private:
   void OnStateChanged(GstMessage* message);
   void OnError(GstMessage* message);
@@ -74,6 +88,10 @@ class GstGraphBus {
   std::vector<GstObject*> ended_;          // identity only: bins whose stream ended this run
   GstClock* lastClock_ = nullptr;           // identity only
   std::vector<LONG_PTR> lostDevices_;
+  std::condition_variable started_;
+  std::uint64_t watch_ = 0;  // the current start watch, 0 while none
+  std::size_t waitingOutputs_ = 0;
+  HRESULT startError_ = S_OK;
 };
 
 }  // namespace media::gst

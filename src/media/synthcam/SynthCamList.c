@@ -4,6 +4,7 @@
 
 #define BUSY_SUFFIX " [busy]"
 #define NO_CONTROLS_SUFFIX " [nocontrols]"
+#define NO_SIGNAL_SUFFIX " [no signal]"
 
 static void
 entry_free (gpointer data)
@@ -46,23 +47,29 @@ take_suffix (gchar *line, const gchar *suffix)
   return TRUE;
 }
 
-/* Takes one line (without its '\n') into `entries` unless it is blank. */
+/* Takes one line (without its '\n') into `entries` unless it is blank. The
+ * marks may end the line in any order; each counts once it is cut off. */
 static void
 add_line (GPtrArray *entries, gchar *line)
 {
   gsize len = strlen (line);
-  gboolean busy;
-  gboolean no_controls;
+  gboolean busy = FALSE;
+  gboolean no_controls = FALSE;
+  gboolean no_signal = FALSE;
+  gboolean cut;
   SynthCamEntry *entry;
 
   if (len > 0 && line[len - 1] == '\r')
     line[--len] = '\0';
-  no_controls = take_suffix (line, NO_CONTROLS_SUFFIX);
-  len = strlen (line);
-  busy = g_str_has_suffix (line, BUSY_SUFFIX);
-  if (busy)
-    line[len - strlen (BUSY_SUFFIX)] = '\0';
-  no_controls = take_suffix (line, NO_CONTROLS_SUFFIX) || no_controls;
+  do {
+    cut = FALSE;
+    if (take_suffix (line, BUSY_SUFFIX))
+      cut = busy = TRUE;
+    if (take_suffix (line, NO_CONTROLS_SUFFIX))
+      cut = no_controls = TRUE;
+    if (take_suffix (line, NO_SIGNAL_SUFFIX))
+      cut = no_signal = TRUE;
+  } while (cut);
   if (is_blank (line))
     return;
 
@@ -74,6 +81,7 @@ add_line (GPtrArray *entries, gchar *line)
   entry->position = entries->len;
   entry->busy = busy;
   entry->no_controls = no_controls;
+  entry->no_signal = no_signal;
   g_ptr_array_add (entries, entry);
 }
 

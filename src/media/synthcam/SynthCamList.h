@@ -7,8 +7,10 @@ G_BEGIN_DECLS
 /* The camera file: the path in QUADROVIA_SYNTHCAMS names a text file with one
  * camera per line, the line being the camera's friendly name. A line ending in
  * " [busy]" names a camera that another program holds; one ending in
- * " [nocontrols]" a camera whose driver offers no picture controls (both may
- * end a line, in either order). A camera is identified
+ * " [nocontrols]" a camera whose driver offers no picture controls; one ending
+ * in " [no signal]" a capture device that gets no picture from its input, so
+ * it delivers no frames (any of them may end a line, in any order). A camera
+ * is identified
  * by its name and its occurrence among the lines of that name, so that editing
  * other lines never changes which camera a running element stands for.
  *
@@ -22,6 +24,7 @@ typedef struct {
   guint position; /* place among all the cameras of the file, from 0 */
   gboolean busy;
   gboolean no_controls;
+  gboolean no_signal;
 } SynthCamEntry;
 
 /* Cameras in file order; empty when the variable is unset or the file is

@@ -44,10 +44,15 @@ struct _SynthCamSrc
   GstElement *title;
   GstElement *clock;
 
-  /* Streaming thread only, reset in READY -> PAUSED before streaming starts. */
+  /* Streaming thread only, set in READY -> PAUSED before streaming starts.
+   * `busy`: another program holds the camera, so streaming fails as it
+   * starts; `no_signal`: frames are made but none leaves (as the file said at
+   * the last look). */
   gint64 next_presence_check;
   guint absent_looks;
   gboolean unplugged;
+  gboolean busy;
+  gboolean no_signal;
 };
 
 G_DEFINE_TYPE (SynthCamSrc, synthcam_src, GST_TYPE_BIN);
@@ -83,13 +88,19 @@ static const Palette palettes[] = {
   {0xffc080ff, 0xff203010}, {0xff20e0a0, 0xff401818},
 };
 
-/* The look follows the camera's place in the file when it opens, so the
- * cameras of one file never look alike (up to four patterns, eight colours). */
+/* The look follows the camera's identity (name and occurrence), never its
+ * place in the file, so a camera keeps its picture when other lines go and a
+ * person can tell which camera a window shows. Cameras of one name get
+ * neighbouring colours, and so do names that differ only in their last
+ * character by one ("Cam1", "Cam2"...): the string hash moves by one then. */
 static void
-apply_look (SynthCamSrc *self, const gchar *name, guint position)
+apply_look (SynthCamSrc *self, const gchar *name, guint index)
 {
-  const Pattern *pattern = &patterns[position % G_N_ELEMENTS (patterns)];
-  const Palette *palette = &palettes[position % G_N_ELEMENTS (palettes)];
+  const guint hash = g_str_hash (name);
+  const Pattern *pattern =
+      &patterns[(hash / G_N_ELEMENTS (palettes) + index)
+      % G_N_ELEMENTS (patterns)];
+  const Palette *palette = &palettes[(hash + index) % G_N_ELEMENTS (palettes)];
 
   gst_util_set_object_arg (G_OBJECT (self->source), "pattern",
       pattern->pattern);
@@ -106,28 +117,30 @@ apply_look (SynthCamSrc *self, const gchar *name, guint position)
 
 /* ---- the camera file -------------------------------------------------- */
 
-typedef enum
+/* The camera's line as the file has it now. */
+typedef struct
 {
-  CAMERA_ABSENT,
-  CAMERA_BUSY,
-  CAMERA_FREE,
-} CameraPresence;
+  gboolean listed;
+  gboolean busy;
+  gboolean no_signal;
+} CameraLine;
 
-/* Reads the file; `position` (may be NULL) gets the camera's place in it. */
-static CameraPresence
-camera_presence (SynthCamSrc *self, guint *position)
+static CameraLine
+read_line (SynthCamSrc *self)
 {
   g_autoptr (GPtrArray) entries = synthcam_list_read ();
   const SynthCamEntry *entry;
+  CameraLine line = { FALSE, FALSE, FALSE };
 
   GST_OBJECT_LOCK (self);
   entry = synthcam_list_find (entries, self->camera_name, self->camera_index);
   GST_OBJECT_UNLOCK (self);
-  if (entry == NULL)
-    return CAMERA_ABSENT;
-  if (position)
-    *position = entry->position;
-  return entry->busy ? CAMERA_BUSY : CAMERA_FREE;
+  if (entry) {
+    line.listed = TRUE;
+    line.busy = entry->busy;
+    line.no_signal = entry->no_signal;
+  }
+  return line;
 }
 
 /* Copies of the identity for messages, taken under the object lock. */
@@ -177,40 +190,42 @@ static gboolean
 open_camera (SynthCamSrc *self)
 {
   g_autofree gchar *name = camera_name (self);
-  guint position = 0;
+  guint index;
 
   if (self->source == NULL) {
     GST_ELEMENT_ERROR (self, CORE, MISSING_PLUGIN,
         ("The videotestsrc element is not installed."), (NULL));
     return FALSE;
   }
-  if (camera_presence (self, &position) == CAMERA_ABSENT) {
+  if (!read_line (self).listed) {
     post_absent (self, "is not connected");
     return FALSE;
   }
-  apply_look (self, name, position);
+  GST_OBJECT_LOCK (self);
+  index = self->camera_index;
+  GST_OBJECT_UNLOCK (self);
+  apply_look (self, name, index);
   return TRUE;
 }
 
+/* A camera that another program streams from opens and pauses as a free one
+ * does: a V4L2 device answers "busy" only once streaming starts (setting the
+ * format or allocating buffers), from the streaming thread, after the state
+ * change has returned. `busy` makes the first frame fail that way. */
 static gboolean
 claim_camera (SynthCamSrc *self)
 {
-  switch (camera_presence (self, NULL)) {
-    case CAMERA_ABSENT:
-      post_absent (self, "is not connected");
-      return FALSE;
-    case CAMERA_BUSY:{
-      g_autofree gchar *name = camera_name (self);
-      GST_ELEMENT_ERROR (self, RESOURCE, BUSY,
-          ("Camera \"%s\" is in use by another program.", name), (NULL));
-      return FALSE;
-    }
-    case CAMERA_FREE:
-      break;
+  const CameraLine line = read_line (self);
+
+  if (!line.listed) {
+    post_absent (self, "is not connected");
+    return FALSE;
   }
   self->next_presence_check = g_get_monotonic_time () + PRESENCE_INTERVAL_US;
   self->absent_looks = 0;
   self->unplugged = FALSE;
+  self->busy = line.busy;
+  self->no_signal = line.no_signal;
   return TRUE;
 }
 
@@ -240,39 +255,87 @@ presence_check_due (SynthCamSrc *self)
   return TRUE;
 }
 
+/* A V4L2 camera pulled off the bus fails its next read with ENODEV, which
+ * its source reports as a read error. */
+static void
+post_unplugged (SynthCamSrc *self)
+{
+  g_autofree gchar *name = camera_name (self);
+  g_autofree gchar *device = device_path (self);
+
+  GST_ELEMENT_ERROR (self, RESOURCE, READ,
+      ("Camera \"%s\" was disconnected.", name),
+      ("device %s: reading a frame failed: No such device; camera file %s",
+          GST_STR_NULL (device), GST_STR_NULL (g_getenv (SYNTHCAM_ENV))));
+}
+
+static void
+post_busy (SynthCamSrc *self)
+{
+  g_autofree gchar *name = camera_name (self);
+  g_autofree gchar *device = device_path (self);
+
+  GST_ELEMENT_ERROR (self, RESOURCE, BUSY,
+      ("Camera \"%s\" is in use by another program.", name),
+      ("device %s: setting its format failed: Device or resource busy",
+          GST_STR_NULL (device)));
+}
+
 /* A camera counts as unplugged once the file has lacked it at two looks in a
  * row: an editor that rewrites the file in place leaves it empty for a moment,
- * and that must not unplug every camera. */
+ * and that must not unplug every camera. A look also takes the line's
+ * " [no signal]" mark as it is now. */
 static void
 look_at_file (SynthCamSrc *self)
 {
-  if (camera_presence (self, NULL) != CAMERA_ABSENT) {
+  const CameraLine line = read_line (self);
+
+  if (line.listed) {
     self->absent_looks = 0;
+    self->no_signal = line.no_signal;
     return;
   }
   if (++self->absent_looks < ABSENT_LOOKS_TO_UNPLUG)
     return;
   self->unplugged = TRUE;
-  post_absent (self, "was disconnected");
+  post_unplugged (self);
 }
 
-/* Streaming thread, on every buffer of the pattern source. Once the camera is
- * gone its buffers are swallowed and the source is told "flushing": its task
- * pauses without a second error, as a camera that stopped delivering. */
+/* Swallows the probe's buffer and hands `flow` to the pushing source. */
+static GstPadProbeReturn
+refuse_buffer (GstPadProbeInfo *info, GstFlowReturn flow)
+{
+  gst_buffer_unref (GST_PAD_PROBE_INFO_BUFFER (info));
+  GST_PAD_PROBE_INFO_DATA (info) = NULL;
+  GST_PAD_PROBE_INFO_FLOW_RETURN (info) = flow;
+  return GST_PAD_PROBE_HANDLED;
+}
+
+/* Streaming thread, on every buffer of the pattern source.
+ * - A busy camera fails its first frame with the busy error and "not
+ *   negotiated", so the source then reports its own stream error after it,
+ *   as a V4L2 source does after a refused format.
+ * - Once the camera is gone its buffers are swallowed and the source is told
+ *   "flushing": its task pauses without a second error, as a camera that
+ *   stopped delivering.
+ * - Without signal the frames are dropped: nothing fails, nothing arrives. */
 static GstPadProbeReturn
 watch_presence (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
 {
   SynthCamSrc *self = user_data;
 
   (void) pad;
+  if (self->busy) {
+    if (!self->unplugged)
+      post_busy (self);
+    self->unplugged = TRUE;     /* nothing more from this run */
+    return refuse_buffer (info, GST_FLOW_NOT_NEGOTIATED);
+  }
   if (!self->unplugged && presence_check_due (self))
     look_at_file (self);
-  if (!self->unplugged)
-    return GST_PAD_PROBE_OK;
-  gst_buffer_unref (GST_PAD_PROBE_INFO_BUFFER (info));
-  GST_PAD_PROBE_INFO_DATA (info) = NULL;
-  GST_PAD_PROBE_INFO_FLOW_RETURN (info) = GST_FLOW_FLUSHING;
-  return GST_PAD_PROBE_HANDLED;
+  if (self->unplugged)
+    return refuse_buffer (info, GST_FLOW_FLUSHING);
+  return self->no_signal ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
 }
 
 /* ---- construction ----------------------------------------------------- */

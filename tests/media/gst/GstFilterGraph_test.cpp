@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "media/framework/EventCodes.h"
+#include "media/gst/GstCaptureFilter.h"
+#include "media/gst/GstDeviceEnumerator.h"
 #include "media/gst/GstTestKit.h"
 #include "platform/MessageWindow.h"
 
@@ -234,6 +236,65 @@ TEST_F(GstFilterGraphTest, ARunThatCannotStartFailsWithTheErrorsResultAndLeavesN
   EXPECT_EQ(code, EC_ERRORABORT);
   EXPECT_EQ(p1, hr);
 }
+
+// How a run of a camera graph ends, with the camera as the file has it: a
+// camera held by another program fails only once it streams (from its
+// streaming thread), and the run waits, bounded, to see that; a camera
+// without signal delivers nothing and fails nothing, and the run goes on
+// once the limit has passed.
+struct StartCase {
+  const char* name;
+  const char* line;
+  HRESULT result;  // S_OK: any success
+  long minMs, maxMs;
+};
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+
+class CameraStart : public GstFilterGraphTest, public ::testing::WithParamInterface<StartCase> {
+ protected:
+  gsttest::CameraFile cameras;
+};
+
+TEST_P(CameraStart, RunWaitsForTheFirstFrameOrTheFailureBoundedly) {
+  cameras.Write(GetParam().line);
+  auto camera = GstCaptureFilter::Make(GstDeviceEnumerator::ProbeVideoSources().back().get(), u"Cam");
+  ASSERT_TRUE(camera);
+  auto sink = std::make_shared<SinkFilter>();
+  graph->AddFilter(camera, u"Filter1");
+  graph->AddFilter(sink, u"Sink");
+  ASSERT_EQ(graph->Connect(camera->Pins().front(), sink->In()), S_OK);
+
+  QElapsedTimer timer;
+  timer.start();
+  const HRESULT hr = graph->Run();
+  const qint64 took = timer.elapsed();
+  EXPECT_GE(took, GetParam().minMs);
+  EXPECT_LE(took, GetParam().maxMs);
+  if (GetParam().result == S_OK) {
+    EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    EXPECT_NE(GST_STATE(graph->Pipeline()), GST_STATE_NULL);
+  } else {
+    EXPECT_EQ(hr, GetParam().result) << std::hex << hr;
+    EXPECT_EQ(GST_STATE(graph->Pipeline()), GST_STATE_NULL) << "a failed start leaves the camera held";
+    // The first error abort is the cause (the stream error after it is not).
+    LONG code = 0;
+    LONG_PTR p1 = 0, p2 = 0;
+    while (graph->GetEvent(code, p1, p2, 0) == S_OK && code != EC_ERRORABORT) {
+    }
+    EXPECT_EQ(code, EC_ERRORABORT);
+    EXPECT_EQ(p1, hr);
+  }
+  graph->Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, CameraStart,
+    ::testing::Values(StartCase{"Free", "Cam\n", S_OK, 0, GstFilterGraph::kStartLimitMs - 100},
+                      StartCase{"Busy", "Cam [busy]\n", HRESULT_FROM_WIN32(ERROR_BUSY), 0,
+                                GstFilterGraph::kStartLimitMs - 100},
+                      StartCase{"NoSignal", "Cam [no signal]\n", S_OK, GstFilterGraph::kStartLimitMs - 50,
+                                GstFilterGraph::kStartLimitMs + 500}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GstFilterGraphTest, TheLogTellsFiltersConnectionsStatesAndErrors) {
   char path[] = "/tmp/quadrovia-graphlog-XXXXXX";

@@ -281,6 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListingRow{"NoControlsSuffixInEitherOrderIsNoPartOfTheName",
                    "Garage [nocontrols]\nYard [busy] [nocontrols]\nHall [nocontrols] [busy]\n",
                    {"Garage", "Yard", "Hall"}},
+        ListingRow{"NoSignalSuffixAmongTheOthersIsNoPartOfTheName",
+                   "Card [no signal]\nDeck [busy] [no signal] [nocontrols]\n", {"Card", "Deck"}},
         ListingRow{"LastLineWithoutNewline", "A\nB", {"A", "B"}},
         ListingRow{"SpacesInsideNamesKept", " Hall  way \n", {" Hall  way "}},
         ListingRow{"EmptyFile", "", {}}),
@@ -415,17 +417,26 @@ INSTANTIATE_TEST_SUITE_P(Paths, SynthCamBadPaths,
 
 // ---- streaming --------------------------------------------------------------
 
-TEST_F(SynthCamTest, BusyCameraFailsToStartAsResourceBusy) {
+// As a V4L2 camera that another program streams from: it opens and starts
+// without error and fails only once streaming begins, from its streaming
+// thread; the busy error comes first, before the stream error that follows.
+void expectBusyFailureFromStreaming(CameraPipeline& pipeline) {
+  EXPECT_NE(pipeline.setState(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE) << "the state change already fails";
+  OwnedMessage message = pipeline.popMessage(GST_MESSAGE_ERROR, kFrameTimeout);
+  ASSERT_TRUE(message) << "no error once streaming started";
+  OwnedError error = errorOf(message.get());
+  EXPECT_TRUE(g_error_matches(error.get(), GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY)) << error->message;
+  EXPECT_TRUE(postedBy(message.get(), pipeline.camera()));
+  EXPECT_FALSE(pipeline.pullFrame(GST_SECOND / 3)) << "a busy camera delivered a frame";
+}
+
+TEST_F(SynthCamTest, BusyCameraStartsThenFailsFromItsStreamingThreadAsResourceBusy) {
   cameras.write("Garage [busy]\n");
   auto pipeline = cameraAt(0);
   ASSERT_TRUE(pipeline && pipeline->linked());
-
-  EXPECT_EQ(pipeline->setState(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
-  OwnedMessage message = pipeline->popMessage(GST_MESSAGE_ERROR, 0);
-  ASSERT_TRUE(message);
-  OwnedError error = errorOf(message.get());
-  EXPECT_TRUE(g_error_matches(error.get(), GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY)) << error->message;
-  EXPECT_TRUE(postedBy(message.get(), pipeline->camera()));
+  EXPECT_EQ(pipeline->setState(GST_STATE_PAUSED), GST_STATE_CHANGE_NO_PREROLL);
+  EXPECT_FALSE(pipeline->popMessage(GST_MESSAGE_ERROR, 0)) << "failed before streaming";
+  expectBusyFailureFromStreaming(*pipeline);
 }
 
 // A camera marked " [nocontrols]" is one whose driver has a colour balance
@@ -445,7 +456,7 @@ TEST_F(SynthCamTest, ACameraWithoutControlsOffersAnEmptyColourBalanceAndStillStr
 
   auto busy = cameraAt(2);
   ASSERT_TRUE(busy && busy->linked());
-  EXPECT_EQ(busy->setState(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE) << "both marks hold";
+  expectBusyFailureFromStreaming(*busy);  // both marks hold
 }
 
 TEST_F(SynthCamTest, LiveFramesOf640x480At30MoveFromFrameToFrame) {
@@ -487,6 +498,56 @@ TEST_F(SynthCamTest, CamerasOfOneFileLookDifferentEvenWithOneName) {
   EXPECT_GT(std::abs(ua - ub) + std::abs(va - vb), 8.0) << "both cameras show the same colours";
 }
 
+// A camera keeps its picture when the lines before it go, so that a person
+// (or a test) can tell which camera a window shows.
+TEST_F(SynthCamTest, ACameraKeepsItsColoursWhenEarlierLinesAreRemoved) {
+  cameras.write("Cam1\nCam2\nCam3\n");
+  std::vector<std::pair<double, double>> before;
+  for (size_t position = 0; position < 3; ++position) {
+    auto camera = cameraAt(position);
+    ASSERT_TRUE(camera && camera->linked());
+    camera->setState(GST_STATE_PLAYING);
+    OwnedSample frame = camera->pullFrame();
+    ASSERT_TRUE(frame);
+    before.push_back(meanChroma(frame.get()));
+  }
+  for (size_t a = 0; a < 3; ++a)
+    for (size_t b = a + 1; b < 3; ++b)
+      EXPECT_GT(std::abs(before[a].first - before[b].first) + std::abs(before[a].second - before[b].second), 8.0)
+          << "Cam" << a + 1 << " and Cam" << b + 1 << " look alike";
+
+  cameras.write("Cam3\n");
+  auto moved = cameraAt(0);
+  ASSERT_TRUE(moved && moved->linked());
+  moved->setState(GST_STATE_PLAYING);
+  OwnedSample frame = moved->pullFrame();
+  ASSERT_TRUE(frame);
+  const auto [u, v] = meanChroma(frame.get());
+  EXPECT_LT(std::abs(u - before[2].first) + std::abs(v - before[2].second), 3.0) << "Cam3 changed its colours";
+}
+
+// A capture card without signal: it opens, plays and fails nothing, but
+// delivers no frame until its input has a picture again.
+TEST_F(SynthCamTest, WithoutSignalFramesStopWithoutAnErrorAndComeBackWithTheSignal) {
+  cameras.write("Card [no signal]\n");
+  auto pipeline = cameraAt(0);
+  ASSERT_TRUE(pipeline && pipeline->linked());
+  EXPECT_NE(pipeline->setState(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+  EXPECT_FALSE(pipeline->pullFrame(GST_SECOND / 2)) << "a frame without signal";
+
+  cameras.write("Card\n");
+  EXPECT_TRUE(pipeline->pullFrame(kFrameTimeout)) << "no frame once the signal came";
+
+  cameras.write("Card [no signal]\n");
+  // Frames made before the next look at the file still arrive.
+  const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+  while (g_get_monotonic_time() < deadline && pipeline->pullFrame(GST_SECOND / 10)) {
+  }
+  EXPECT_FALSE(pipeline->pullFrame(GST_SECOND / 2)) << "frames go on after the signal was lost";
+  OwnedMessage message = pipeline->popMessage(GST_MESSAGE_ERROR, 0);
+  EXPECT_FALSE(message) << (message ? errorOf(message.get())->message : "");
+}
+
 TEST_F(SynthCamTest, CameraWhoseLineGoesFailsWithinASecondAndStops) {
   cameras.write("A\nB\n");
   auto pipeline = cameraAt(0);
@@ -498,7 +559,8 @@ TEST_F(SynthCamTest, CameraWhoseLineGoesFailsWithinASecondAndStops) {
   OwnedMessage message = pipeline->popMessage(GST_MESSAGE_ERROR, GST_SECOND);
   ASSERT_TRUE(message) << "no error within a second of the camera's removal";
   OwnedError error = errorOf(message.get());
-  EXPECT_EQ(error->domain, GST_RESOURCE_ERROR) << error->message;
+  // As a V4L2 source reports a read that failed with ENODEV.
+  EXPECT_TRUE(g_error_matches(error.get(), GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ)) << error->message;
   EXPECT_TRUE(postedBy(message.get(), pipeline->camera()));
 
   while (pipeline->pullFrame(0)) {

@@ -1,0 +1,3 @@
+#include "channels/ChannelsLog.h"
+
+Q_LOGGING_CATEGORY(lcChannels, "quadrovia.channels", QtWarningMsg)
