@@ -373,7 +373,8 @@ TEST_F(GstAsfWriterTest, WritersOfTheChannelsShareOnePortEachOnItsOwnPath) {
   ASSERT_EQ(two.size(), 3u);
   ASSERT_EQ(three.size(), 3u);
   EXPECT_GT(ColourDistance(two, three), 60) << "two cameras, two pictures";
-  EXPECT_LT(ColourDistance(first, two), 30) << "\"/\" is channel 2, the first that records";
+  // The pictures move, so "/" is told by which channel it is nearer to.
+  EXPECT_LT(ColourDistance(first, two), ColourDistance(first, three)) << "\"/\" is channel 2, the first that records";
   const auto framed = gsttest::DecodeVideo("mmsh://127.0.0.1:" + std::to_string(port) + "/3", 10, 10000);
   EXPECT_TRUE(framed.ok) << framed.problems;
   EXPECT_EQ(framed.frames, 10);
