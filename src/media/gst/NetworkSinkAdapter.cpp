@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "media/MediaLog.h"
 #include "media/gst/net/SharedStreamServers.h"
 
 namespace media::gst {
@@ -55,7 +56,8 @@ HRESULT NetworkSinkAdapter::Open(DWORD& port) {
   if (port > 0xFFFF) return E_INVALIDARG;
   std::uint32_t used = port;
   std::error_code error;
-  auto server = net::SharedStreamServers::acquire(used, error);
+  auto server = net::SharedStreamServers::acquire(
+      used, error, [](const std::string& line) { qCInfo(lcStream, "%s", line.c_str()); });
   if (!server) return ResultOf(error);
   std::lock_guard lock(mutex_);
   server_ = std::move(server);

@@ -1,5 +1,7 @@
 #include "media/gst/net/AsfStreamServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -24,8 +26,8 @@ std::string framedHead(std::string head, const std::vector<std::uint8_t>& chunk)
 
 }  // namespace
 
-AsfStreamServer::AsfStreamServer(ServerLimits limits)
-    : limits_(limits), nextClientId_(std::random_device{}() & 0x7FFFFFFF) {
+AsfStreamServer::AsfStreamServer(ServerLimits limits, Log log)
+    : limits_(limits), log_(std::move(log)), nextClientId_(std::random_device{}() & 0x7FFFFFFF) {
   for (unsigned n = 1; n <= kChannels; ++n) channels_[n - 1] = std::make_unique<Channel>(n, limits_.stream);
 }
 
@@ -200,6 +202,31 @@ int AsfStreamServer::pollTimeoutMs(Clock::time_point now) const {
   return static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
 }
 
+void AsfStreamServer::tell(const std::string& line) const {
+  if (log_) log_(line);
+}
+
+// "address:port" of a connected socket, for the log.
+std::string AsfStreamServer::peerOf(int fd) {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return "?";
+  char host[INET6_ADDRSTRLEN] = "?";
+  unsigned port = 0;
+  if (address.ss_family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
+    ::inet_ntop(AF_INET, &in->sin_addr, host, sizeof host);
+    port = ntohs(in->sin_port);
+  } else if (address.ss_family == AF_INET6) {
+    const auto* in = reinterpret_cast<const sockaddr_in6*>(&address);
+    // The listener takes both families: an IPv4 viewer is shown as such.
+    if (IN6_IS_ADDR_V4MAPPED(&in->sin6_addr)) ::inet_ntop(AF_INET, &in->sin6_addr.s6_addr[12], host, sizeof host);
+    else ::inet_ntop(AF_INET6, &in->sin6_addr, host, sizeof host);
+    port = ntohs(in->sin6_port);
+  }
+  return std::string(host) + ":" + std::to_string(port);
+}
+
 void AsfStreamServer::acceptAll(Clock::time_point now) {
   for (;;) {
     UniqueFd fd = listener_.accept();
@@ -210,8 +237,10 @@ void AsfStreamServer::acceptAll(Clock::time_point now) {
     }
     if (clients_.size() - playingNow() >= limits_.maxPendingConnections) continue;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDBUF, &limits_.socketSendBuffer, sizeof(limits_.socketSendBuffer));
+    const std::string peer = peerOf(fd.get());
     clients_.push_back(std::make_unique<StreamClient>(std::move(fd), limits_.maxRequestBytes,
                                                       limits_.timeouts, now));
+    clients_.back()->setPeer(peer);
   }
 }
 
@@ -235,12 +264,19 @@ void AsfStreamServer::routeRequest(StreamClient& client, Clock::time_point now) 
   const int asked = StreamRequest::channelOf(request);
   const unsigned number = asked == 0 ? defaultChannel() : static_cast<unsigned>(asked);
   Channel* channel = channelAt(number);
-  if (!channel || !channel->attached) return client.answer(StreamResponses::notRecording(), now);
+  if (!channel || !channel->attached) {
+    tell("refused " + client.peer() + " on /" + std::to_string(number) + ": the channel is not recording");
+    return client.answer(StreamResponses::notRecording(), now);
+  }
   if (kind == StreamRequestKind::Head) return client.answer(StreamResponses::plainStream(), now);
-  if (StreamRequest::countsAsClient(kind) && countPlaying(number) >= channel->maxClients)
+  if (StreamRequest::countsAsClient(kind) && countPlaying(number) >= channel->maxClients) {
+    tell("refused " + client.peer() + " on /" + std::to_string(number) + ": the channel has its " +
+         std::to_string(channel->maxClients) + " viewers");
     return client.answer(StreamResponses::status(503), now);
+  }
   client.wait(kind, nextClientId_++, number, now);
   if (StreamRequest::countsAsClient(kind)) {
+    tell("viewer " + client.peer() + " joined /" + std::to_string(number));
     // The feed opens before the key frame is asked for, so that the key
     // frame is not held back.
     reportViewers(*channel);
@@ -278,7 +314,12 @@ void AsfStreamServer::service(Clock::time_point now) {
     if (c->expire(now))
       c->answer(StreamResponses::status(c->phase() == StreamClient::Phase::Reading ? 408 : 503), now);
   }
-  std::erase_if(clients_, [](const auto& c) { return c->phase() == StreamClient::Phase::Closed; });
+  std::erase_if(clients_, [this](const auto& c) {
+    if (c->phase() != StreamClient::Phase::Closed) return false;
+    if (c->channel() != 0 && StreamRequest::countsAsClient(c->kind()))
+      tell("viewer " + c->peer() + " left /" + std::to_string(c->channel()));
+    return true;
+  });
   std::size_t playing = 0;
   for (auto& channel : channels_) {
     reportViewers(*channel);

@@ -22,6 +22,7 @@
 // threads; they copy the data under a short lock and wake the server thread,
 // and never wait on a client. A channel's watch is called on the server
 // thread.
+#include <string>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -69,7 +70,11 @@ class AsfStreamServer {
  public:
   static constexpr unsigned kChannels = 4;
 
-  explicit AsfStreamServer(ServerLimits limits = {});
+  // One line about a viewer connecting, refused or leaving; called on the
+  // server thread.
+  using Log = std::function<void(const std::string& line)>;
+
+  explicit AsfStreamServer(ServerLimits limits = {}, Log log = {});
   ~AsfStreamServer();
   AsfStreamServer(const AsfStreamServer&) = delete;
   AsfStreamServer& operator=(const AsfStreamServer&) = delete;
@@ -138,6 +143,8 @@ class AsfStreamServer {
   void serveOnce();
   int pollTimeoutMs(Clock::time_point now) const;
   void acceptAll(Clock::time_point now);
+  void tell(const std::string& line) const;
+  static std::string peerOf(int fd);
   void route(StreamClient& client, Clock::time_point now);
   void routeRequest(StreamClient& client, Clock::time_point now);
   void tryStart(StreamClient& client, Clock::time_point now);
@@ -147,6 +154,7 @@ class AsfStreamServer {
   std::size_t playingNow() const;
 
   const ServerLimits limits_;
+  const Log log_;
   std::array<std::unique_ptr<Channel>, kChannels> channels_;
   WakeEvent wake_;
   ListenSocket listener_;

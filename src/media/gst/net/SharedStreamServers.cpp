@@ -20,13 +20,14 @@ std::map<std::uint32_t, std::weak_ptr<AsfStreamServer>>& table() {
 
 }  // namespace
 
-std::shared_ptr<AsfStreamServer> SharedStreamServers::acquire(std::uint32_t& port, std::error_code& error) {
+std::shared_ptr<AsfStreamServer> SharedStreamServers::acquire(std::uint32_t& port, std::error_code& error,
+                                                              AsfStreamServer::Log log) {
   std::lock_guard lock(tableMutex());
   error.clear();
   if (port != 0)
     if (auto it = table().find(port); it != table().end())
       if (auto server = it->second.lock()) return server;
-  auto server = std::make_shared<AsfStreamServer>();
+  auto server = std::make_shared<AsfStreamServer>(ServerLimits{}, std::move(log));
   std::uint32_t used = port;
   error = server->open(used);
   if (error) return nullptr;

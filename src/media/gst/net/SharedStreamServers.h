@@ -18,7 +18,9 @@ class SharedStreamServers {
   // any free port; port then holds the port used). nullptr, with the reason
   // as for AsfStreamServer::open, when none can be opened: a port that
   // another program holds answers address in use.
-  static std::shared_ptr<AsfStreamServer> acquire(std::uint32_t& port, std::error_code& error);
+  // `log` is the new server's (a shared one keeps the log it was made with).
+  static std::shared_ptr<AsfStreamServer> acquire(std::uint32_t& port, std::error_code& error,
+                                                  AsfStreamServer::Log log = {});
 };
 
 }  // namespace media::net

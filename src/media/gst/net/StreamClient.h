@@ -44,6 +44,9 @@ class StreamClient {
   std::uint32_t clientId() const { return clientId_; }
   // The channel whose stream the client asked for (1 to 4); 0 before wait().
   unsigned channel() const { return channel_; }
+  // "address:port" of the other end, for the log.
+  const std::string& peer() const { return peer_; }
+  void setPeer(std::string peer) { peer_ = std::move(peer); }
   // A playing client: waiting for or receiving the stream.
   bool isPlaying() const;
   bool wantsWrite() const { return queued() > 0; }
@@ -86,6 +89,7 @@ class StreamClient {
   HttpRequestParser parser_;
   ClientTimeouts timeouts_;
   Phase phase_ = Phase::Reading;
+  std::string peer_ = "?";
   StreamRequestKind kind_ = StreamRequestKind::NotFound;
   std::uint32_t clientId_ = 0;
   unsigned channel_ = 0;

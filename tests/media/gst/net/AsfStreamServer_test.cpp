@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -477,6 +478,56 @@ TEST_F(AsfStreamServerTest, ASlowClientSkipsToAKeyFrameAndAStalledOneIsDropped) 
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(server.playingClients(), 0u) << "dropped after the stall time";
+}
+
+}  // namespace
+}  // namespace media::net
+
+namespace media::net {
+namespace {
+
+// What the server tells its log: each viewer joining and leaving, and each
+// refusal with its reason, naming the viewer's address.
+TEST(AsfStreamServerLog, TellsOfViewersJoiningBeingRefusedAndLeaving) {
+  std::mutex lock;
+  std::vector<std::string> lines;
+  AsfStreamServer server({}, [&](const std::string& line) {
+    std::lock_guard hold(lock);
+    lines.push_back(line);
+  });
+  ASSERT_EQ(server.attach(1, 1), 1u);
+  std::uint32_t p = 0;
+  ASSERT_FALSE(server.open(p));
+  ASSERT_TRUE(server.setHeader(1, test::makeHeader()));
+  for (int n = 0; n < 4; ++n) {
+    test::SamplePacket packet;
+    packet.sendTime = 3'600'000'000u + 100u * n;
+    packet.payloads = {{1, n == 0, 0}};
+    ASSERT_TRUE(server.pushPacket(1, test::makePacket(packet)));
+  }
+  const auto port = static_cast<std::uint16_t>(p);
+  auto viewer = std::make_unique<TestHttpClient>(port);
+  viewer->send(kGet);
+  ASSERT_TRUE(viewer->readUntil([](const std::string& r) { return hasHead(r); }));
+  TestHttpClient tooMany(port), elsewhere(port);
+  tooMany.send(kGet);
+  elsewhere.send("GET /2 HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(tooMany.waitClosed());
+  ASSERT_TRUE(elsewhere.waitClosed());
+  viewer->close();
+  auto has = [&](const std::string& a, const std::string& b) {
+    std::lock_guard hold(lock);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.rfind(a, 0) == 0 && l.find(b) != std::string::npos;
+    });
+  };
+  const auto end = std::chrono::steady_clock::now() + 3s;
+  while (!has("viewer 127.0.0.1:", " left /1") && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(has("viewer 127.0.0.1:", " joined /1"));
+  EXPECT_TRUE(has("refused 127.0.0.1:", " on /1: the channel has its 1 viewers"));
+  EXPECT_TRUE(has("refused 127.0.0.1:", " on /2: the channel is not recording"));
+  EXPECT_TRUE(has("viewer 127.0.0.1:", " left /1"));
 }
 
 }  // namespace
