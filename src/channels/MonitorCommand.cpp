@@ -48,9 +48,7 @@ void MonitorCommand::TakeDown(Channel& c) {
 }
 
 void MonitorCommand::StartPreview(Channel& c) {
-  c.graph->ResetGraph();
-  c.writer->SetFilterGraph(nullptr);
-  c.graph->SetActive(false);
+  TakeDown(c);
   DeviceBinding::SourceFromBinding(context_.devices(), context_.deviceLists[c.number - 1], *c.filter);
   c.graph->SetActive(true);
   // Channel 2 previews without its grabber, which stays in the graph unconnected.

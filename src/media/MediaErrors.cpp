@@ -22,8 +22,7 @@ HRESULT CheckMediaResult(HRESULT result) {
   char code[16];
   std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(result));
   const std::string causes = ErrorCauses::Text();
-  throw EDirectShowException(MediaErrorText(result) + (causes.empty() ? " " : " " + causes) + "($" + code + ").",
-                             result);
+  throw EDirectShowException(MediaErrorText(result) + " " + causes + "($" + code + ").", result);
 }
 
 }  // namespace media

@@ -39,7 +39,7 @@ DBusIdle::DBusIdle(QDBusConnection bus, Tick tick, GiveUp giveUp)
 DBusIdle::~DBusIdle() = default;
 
 QString DBusIdle::Service() const {
-  return answeredOnce_ && !gaveUp_ ? QString::fromLatin1(kServices[service_].service) : QString();
+  return lastInput_ ? QString::fromLatin1(kServices[service_].service) : QString();
 }
 
 bool DBusIdle::LastInputTick(std::uint32_t& tick) {
@@ -74,14 +74,12 @@ void DBusIdle::Answered(QDBusPendingCallWatcher* call) {
                                                       : QStringLiteral("an answer that is not a number"));
     return;
   }
-  answeredOnce_ = true;
   lastInput_ = tick_() - static_cast<std::uint32_t>(idleMs);
 }
 
 void DBusIdle::Failed(const QString& why) {
   // A stale answer would keep growing into a false idle time: forget it.
   lastInput_.reset();
-  answeredOnce_ = false;
   if (!reasons_.isEmpty()) reasons_ += QStringLiteral("; ");
   reasons_ += QString::fromLatin1(kServices[service_].service) + QStringLiteral(" (") + why + QStringLiteral(")");
   if (++service_ < kServices.size()) {
@@ -91,8 +89,7 @@ void DBusIdle::Failed(const QString& why) {
   service_ = 0;
   gaveUp_ = true;
   callsSinceGiveUp_ = 0;
-  if (!toldGiveUp_ && giveUp_) giveUp_(reasons_);
-  toldGiveUp_ = true;
+  if (giveUp_) giveUp_(reasons_);
 }
 
 }  // namespace platform

@@ -24,7 +24,7 @@ namespace platform {
 class DBusIdle {
  public:
   using Tick = std::function<std::uint32_t()>;
-  // Called once when no service answers, with the reasons the bus gave.
+  // Called each time every service has failed, with the reasons the bus gave.
   using GiveUp = std::function<void(const QString& why)>;
 
   DBusIdle(QDBusConnection bus, Tick tick, GiveUp giveUp = {});
@@ -51,9 +51,7 @@ class DBusIdle {
   QDBusPendingCallWatcher* pending_ = nullptr;
   std::size_t service_ = 0;           // index of the service asked next
   std::optional<std::uint32_t> lastInput_;
-  bool answeredOnce_ = false;
   bool gaveUp_ = false;
-  bool toldGiveUp_ = false;
   unsigned callsSinceGiveUp_ = 0;
   QString reasons_;
 };

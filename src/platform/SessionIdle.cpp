@@ -42,10 +42,10 @@ SessionIdle::Sources SessionIdle::Desktop() {
   return s;
 }
 
-SessionIdle::SessionIdle(Sources sources) : sources_(std::move(sources)) {
+SessionIdle::SessionIdle(Sources sources)
+    : sources_(std::move(sources)), useX_(sources_.xIdle && !sources_.waylandSession) {
   if (!sources_.tick) sources_.tick = MonotonicMs;
-  const bool useX = sources_.xIdle && !sources_.waylandSession;
-  if (useX) return;
+  if (useX_) return;
   if (sources_.waylandSession && sources_.waylandDisplay) {
     QString why;
     wayland_ = WaylandIdle::Connect(*sources_.waylandDisplay, sources_.tick, &why);
@@ -68,7 +68,7 @@ SessionIdle::~SessionIdle() = default;
 std::uint32_t SessionIdle::TickCount() { return sources_.tick(); }
 
 bool SessionIdle::LastInputTick(std::uint32_t& tick) {
-  if (sources_.xIdle && !sources_.waylandSession) {
+  if (useX_) {
     std::uint32_t idleMs = 0;
     if (!sources_.xIdle(idleMs)) return false;
     tick = TickCount() - idleMs;
@@ -79,7 +79,7 @@ bool SessionIdle::LastInputTick(std::uint32_t& tick) {
 }
 
 QString SessionIdle::Source() const {
-  if (sources_.xIdle && !sources_.waylandSession) return QStringLiteral("X screen saver");
+  if (useX_) return QStringLiteral("X screen saver");
   if (wayland_) return QStringLiteral("ext-idle-notify-v1");
   return dbus_ ? dbus_->Service() : QString();
 }

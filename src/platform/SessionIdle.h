@@ -57,6 +57,7 @@ class SessionIdle : public InputIdle {
   void TellNoSource(const QString& why);
 
   Sources sources_;
+  const bool useX_;  // an X11 session with the screen-saver extension
   std::unique_ptr<WaylandIdle> wayland_;
   std::unique_ptr<DBusIdle> dbus_;
   bool told_ = false;

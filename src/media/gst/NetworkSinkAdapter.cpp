@@ -75,8 +75,7 @@ HRESULT NetworkSinkAdapter::Close() {
   std::shared_ptr<net::AsfStreamServer> last;
   {
     std::lock_guard lock(mutex_);
-    if (server_ && channel_) server_->detach(channel_);
-    channel_ = 0;
+    DetachLocked();
     last = std::move(server_);
   }
   // The last holder's release closes the server outside the lock, so that
@@ -93,6 +92,10 @@ void NetworkSinkAdapter::AttachChannel(unsigned channel, net::ChannelWatch watch
 
 void NetworkSinkAdapter::DetachChannel() {
   std::lock_guard lock(mutex_);
+  DetachLocked();
+}
+
+void NetworkSinkAdapter::DetachLocked() {
   if (server_ && channel_) server_->detach(channel_);
   channel_ = 0;
 }

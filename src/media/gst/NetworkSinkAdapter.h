@@ -62,6 +62,8 @@ class NetworkSinkAdapter : public IWMWriterNetworkSink, public net::AsfStreamTar
   void endOfStream() override;
 
  private:
+  void DetachLocked();  // mutex_ held
+
   mutable std::mutex mutex_;  // guards server_ and channel_ against the feed
   std::shared_ptr<net::AsfStreamServer> server_;
   unsigned channel_ = 0;

@@ -90,14 +90,8 @@ class GstAsfWriterHeaderTest : public gsttest::BackendTest {
 };
 
 TEST_F(GstAsfWriterHeaderTest, TheProfilesObjectsAreInTheFileFromTheStartThroughTheStopAndInTheStream) {
-  const auto sink = std::make_shared<NetworkSinkAdapter>();
-  sink->SetMaximumClients(2);
-  DWORD port = 0;
-  ASSERT_EQ(sink->Open(port), S_OK);
-  ASSERT_EQ(writer->AddSink(sink), S_OK);
-  graph->AddFilter(writer, u"ASFWriter1");
-  ASSERT_EQ(builder->RenderStream(&PIN_CATEGORY_CAPTURE, nullptr, camera, nullptr, writer), S_OK);
-  ASSERT_TRUE(SUCCEEDED(graph->Run()));
+  const DWORD port = gsttest::RunStreamingWriter(*graph, *builder, camera, writer, 2);
+  ASSERT_NE(port, 0u);
 
   // While it records, the file holds only what was written at the start.
   ASSERT_TRUE(gsttest::WaitUntil([&] { return FileBytes(path).size() > 8'000; }, 10s));

@@ -171,14 +171,8 @@ TEST_F(GstAsfWriterTest, RecordsTheVideoOnlyProfileWithItsPictureAndTrueDuration
 
 TEST_F(GstAsfWriterTest, WhileRecordingPlainAndFramedHttpClientsDecodeTheStream) {
   const auto writer = Writer(kVideoOnly56, "live.asf");
-  const auto sink = std::make_shared<NetworkSinkAdapter>();
-  sink->SetMaximumClients(4);
-  DWORD port = 0;
-  ASSERT_EQ(sink->Open(port), S_OK);
-  ASSERT_EQ(writer->AddSink(sink), S_OK);
-  graph->AddFilter(writer, u"ASFWriter1");
-  ASSERT_EQ(builder->RenderStream(&PIN_CATEGORY_CAPTURE, nullptr, camera, nullptr, writer), S_OK);
-  ASSERT_TRUE(SUCCEEDED(graph->Run()));
+  const DWORD port = gsttest::RunStreamingWriter(*graph, *builder, camera, writer, 4);
+  ASSERT_NE(port, 0u);
   gsttest::ProcessEvents(1500ms);
 
   for (const char* scheme : {"http", "mmsh"}) {
@@ -434,14 +428,8 @@ ViewerStart ReadViewerStart(const std::string& body) {
 // complaint, over plain HTTP and the framed protocol.
 TEST_F(GstAsfWriterTest, AJoiningViewerStartsAtAKeyFrameWithinHalfASecond) {
   const auto writer = Writer(kVideoOnly56, "joined.asf");
-  const auto sink = std::make_shared<NetworkSinkAdapter>();
-  sink->SetMaximumClients(8);
-  DWORD port = 0;
-  ASSERT_EQ(sink->Open(port), S_OK);
-  ASSERT_EQ(writer->AddSink(sink), S_OK);
-  graph->AddFilter(writer, u"ASFWriter1");
-  ASSERT_EQ(builder->RenderStream(&PIN_CATEGORY_CAPTURE, nullptr, camera, nullptr, writer), S_OK);
-  ASSERT_TRUE(SUCCEEDED(graph->Run()));
+  const DWORD port = gsttest::RunStreamingWriter(*graph, *builder, camera, writer, 8);
+  ASSERT_NE(port, 0u);
   gsttest::ProcessEvents(1500ms);
 
   for (int round = 0; round < 3; ++round) {

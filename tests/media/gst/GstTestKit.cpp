@@ -8,7 +8,9 @@
 
 #include "media/framework/Identifiers.h"
 #include "media/framework/MediaPlatform.h"
+#include "media/gst/GstAsfWriter.h"
 #include "media/gst/GstBackend.h"
+#include "media/gst/NetworkSinkAdapter.h"
 
 namespace gsttest {
 
@@ -180,6 +182,22 @@ std::vector<std::string> ElementWatch::Alive() const {
       g_object_unref(object);
     }
   return alive;
+}
+
+DWORD RunStreamingWriter(GstFilterGraph& graph, GstCaptureGraphBuilder& builder, const BaseFilterPtr& camera,
+                         const BaseFilterPtr& writer, DWORD maxClients) {
+  const auto asf = std::dynamic_pointer_cast<GstAsfWriter>(writer);
+  const auto sink = std::make_shared<NetworkSinkAdapter>();
+  sink->SetMaximumClients(maxClients);
+  DWORD port = 0;
+  if (!asf) return ADD_FAILURE() << "not an ASF writer", 0;
+  if (sink->Open(port) != S_OK) return ADD_FAILURE() << "the sink does not open", 0;
+  if (asf->AddSink(sink) != S_OK) return ADD_FAILURE() << "the writer takes no sink", 0;
+  graph.AddFilter(writer, u"ASFWriter1");
+  if (builder.RenderStream(&PIN_CATEGORY_CAPTURE, nullptr, camera, nullptr, writer) != S_OK)
+    return ADD_FAILURE() << "camera to writer not rendered", 0;
+  if (!SUCCEEDED(graph.Run())) return ADD_FAILURE() << "the graph does not run", 0;
+  return port;
 }
 
 }  // namespace gsttest

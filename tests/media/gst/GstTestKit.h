@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "media/gst/GstFilter.h"
+#include "media/gst/GstCaptureGraphBuilder.h"
 #include "media/gst/GstFilterGraph.h"
 
 namespace gsttest {
@@ -109,5 +110,12 @@ class ElementWatch {
 };
 
 std::shared_ptr<media::gst::GstFilterGraph> NewGraph();
+
+// Records `camera` into `writer`, in `graph` as "ASFWriter1", with a network
+// sink of at most `maxClients` viewers on a free port, and runs the graph.
+// The port, or 0 (with the failure reported) when a step fails.
+media::DWORD RunStreamingWriter(media::gst::GstFilterGraph& graph, media::gst::GstCaptureGraphBuilder& builder,
+                                const media::BaseFilterPtr& camera, const media::BaseFilterPtr& writer,
+                                media::DWORD maxClients);
 
 }  // namespace gsttest
