@@ -383,10 +383,12 @@ class LiveStreams(ChannelTest):
             wait_for(lambda: self.shows_moving_video(p, n), timeout=20, what="video %d" % n)
         self.click(p, "开始录像")
         self.button("停止录像")
-        time.sleep(2)
+        # The caption changes once channel 1 records; the others start after
+        # it, one by one, each path serving from its channel's start.
         # Each path carries its own camera's picture: a second look at each is
         # nearest to the first look at the same path.
-        pictures = {n: thumbnail("http://127.0.0.1:3333/%d" % n) for n in (1, 2, 3, 4)}
+        pictures = {n: wait_for(lambda n=n: thumbnail("http://127.0.0.1:3333/%d" % n), timeout=20,
+                                what="a picture on /%d" % n) for n in (1, 2, 3, 4)}
         for n in (1, 2, 3, 4):
             self.assertIsNotNone(pictures[n], "channel %d" % n)
             self.assertEqual(nearest(thumbnail("http://127.0.0.1:3333/%d" % n), pictures), n)
