@@ -22,6 +22,23 @@ bool HasConnectedPin(const GstFilter& filter) {
   return std::any_of(filter.Pins().begin(), filter.Pins().end(), [](const GstPinPtr& p) { return p->IsConnected(); });
 }
 
+// Holds a bin's state lock for a scope. A bin finishes an asynchronous change
+// to PLAYING on a GStreamer pool thread, setting each child's state as it
+// walks them; a filter set to NULL and taken out meanwhile would be set
+// PLAYING again there and then disposed there, still streaming. Changing the
+// graph's membership or a filter's own state under this lock orders it
+// before or after such a walk, never inside it.
+class StateLock {
+ public:
+  explicit StateLock(GstElement* element) : element_(element) { GST_STATE_LOCK(element_); }
+  ~StateLock() { GST_STATE_UNLOCK(element_); }
+  StateLock(const StateLock&) = delete;
+  StateLock& operator=(const StateLock&) = delete;
+
+ private:
+  GstElement* element_;
+};
+
 OAFilterState StateOf(GstState state) {
   switch (state) {
     case GST_STATE_PLAYING: return State_Running;
@@ -48,6 +65,7 @@ GstFilterGraph::GstFilterGraph()
 GstFilterGraph::~GstFilterGraph() {
   gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
   observer_.reset();
+  const StateLock lock(pipeline_.get());
   for (const Entry& entry : filters_) {
     gst_element_set_locked_state(entry.filter->Bin(), FALSE);
     gst_bin_remove(GST_BIN(pipeline_.get()), entry.filter->Bin());
@@ -92,7 +110,10 @@ HRESULT GstFilterGraph::AddFilter(const BaseFilterPtr& filter, const std::u16str
   const std::u16string wanted = name.empty() ? ours->DefaultName() : name;
   const std::u16string unique = UniqueName(wanted);
   gst_object_set_name(GST_OBJECT(ours->Bin()), Utf8(unique).c_str());
-  gst_bin_add(GST_BIN(pipeline_.get()), ours->Bin());
+  {
+    const StateLock lock(pipeline_.get());
+    gst_bin_add(GST_BIN(pipeline_.get()), ours->Bin());
+  }
   filters_.push_back({ours, unique});
   ours->JoinFilterGraph(std::dynamic_pointer_cast<IFilterGraph>(weak_from_this().lock()), unique);
   Log("add filter \"" + Utf8(unique) + "\"");
@@ -107,9 +128,12 @@ HRESULT GstFilterGraph::RemoveFilter(const BaseFilterPtr& filter) {
   const Entry entry = *it;
   filters_.erase(it);
   GstElement* bin = entry.filter->Bin();
-  gst_element_set_locked_state(bin, FALSE);
-  gst_element_set_state(bin, GST_STATE_NULL);
-  gst_bin_remove(GST_BIN(pipeline_.get()), bin);  // unlinks its pads too
+  {
+    const StateLock lock(pipeline_.get());
+    gst_element_set_locked_state(bin, FALSE);
+    gst_element_set_state(bin, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(pipeline_.get()), bin);  // unlinks its pads too
+  }
   entry.filter->JoinFilterGraph(nullptr, u"");
   Log("remove filter \"" + Utf8(entry.name) + "\"");
   TopologyChanged();
@@ -161,6 +185,7 @@ void GstFilterGraph::PrepareIfStopped() {
 }
 
 void GstFilterGraph::LockOutUnconnected(bool lock) {
+  const StateLock stateLock(pipeline_.get());
   for (const Entry& e : filters_) {
     const bool out = lock && !HasConnectedPin(*e.filter);
     gst_element_set_locked_state(e.filter->Bin(), out);
