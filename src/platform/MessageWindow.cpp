@@ -1,12 +1,13 @@
 #include "platform/MessageWindow.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QTimer>
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+
+#include "platform/UiThread.h"
 
 namespace platform {
 namespace {
@@ -30,30 +31,8 @@ MessageWindow* Find(HWND handle) {
   return it == Table().windows.end() ? nullptr : it->second;
 }
 
-class PostedMessage : public QEvent {
- public:
-  static QEvent::Type EventType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-  }
-  PostedMessage(HWND window, UINT msg, WPARAM w, LPARAM l)
-      : QEvent(EventType()), window(window), msg(msg), wParam(w), lParam(l) {}
-  HWND window;
-  UINT msg;
-  WPARAM wParam;
-  LPARAM lParam;
-};
-
-// One receiver for all posted messages keeps one global posting order.
-class Dispatcher : public QObject {
- public:
-  bool event(QEvent* e) override {
-    if (e->type() != PostedMessage::EventType()) return QObject::event(e);
-    auto* m = static_cast<PostedMessage*>(e);
-    if (MessageWindow* w = Find(m->window)) w->Send(m->msg, m->wParam, m->lParam);
-    return true;
-  }
-};
+// One context for all posted messages keeps one global posting order.
+class Dispatcher : public QObject {};
 
 Dispatcher* TheDispatcher() {
   // Created on first use, which is the user-interface thread: the first
@@ -122,7 +101,9 @@ LRESULT MessageWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!IsWindow(window)) return false;
-  QCoreApplication::postEvent(TheDispatcher(), new PostedMessage(window, msg, wParam, lParam));
+  UiThread::Post(TheDispatcher(), [=] {
+    if (MessageWindow* w = Find(window)) w->Send(msg, wParam, lParam);
+  });
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <string>
 
+#include "platform/UiThread.h"
+
 // Xlib last: its macros (None, Bool, Status ...) clash with Qt's names.
 #include <X11/Xlib.h>
 
@@ -75,7 +77,7 @@ bool TrayWatch::TrayPresent() {
   if (display_) {
     const bool owned = XGetSelectionOwner(AsDisplay(display_), trayAtom_) != 0;
     // The round trip may have queued events the socket no longer signals.
-    QMetaObject::invokeMethod(this, &TrayWatch::ReadDisplayEvents, Qt::QueuedConnection);
+    UiThread::Post(this, [this] { ReadDisplayEvents(); });
     if (owned) return true;
   }
   if (busWatcher_) {

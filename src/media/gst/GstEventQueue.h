@@ -7,16 +7,19 @@
 #include "media/framework/Graphs.h"
 #include "media/framework/Types.h"
 #include "media/framework/Unknown.h"
+#include "platform/UiThreadOwned.h"
 
 namespace media::gst {
 
 // One platform event. `object` keeps alive what a parameter points to (the
-// filter of EC_DEVICE_LOST) until the receiver frees the event's parameters.
+// filter of EC_DEVICE_LOST) until the receiver frees the event's parameters;
+// an event made on a streaming thread and dropped there still releases it on
+// the user-interface thread.
 struct GraphEvent {
   LONG code = 0;
   LONG_PTR param1 = 0;
   LONG_PTR param2 = 0;
-  UnknownPtr object;
+  platform::UiThreadOwned<UnknownPtr> object;
 };
 
 // The event queue of one graph. Streaming threads push; the user-interface

@@ -1,7 +1,8 @@
 #include "media/gst/GstFrameSlot.h"
 
-#include <QMetaObject>
 #include <QObject>
+
+#include "platform/UiThread.h"
 
 namespace media::gst {
 
@@ -23,12 +24,9 @@ bool GstFrameSlot::Put(SampleRef sample) {
   newest_.firstOfRun = newest_.firstOfRun || first;
   if (!queued_) {
     queued_ = true;
-    QMetaObject::invokeMethod(
-        receiver_.get(),
-        [weak = weak_from_this()] {
-          if (auto self = weak.lock()) self->DeliverNewest();
-        },
-        Qt::QueuedConnection);
+    platform::UiThread::Post(receiver_.get(), [weak = weak_from_this()] {
+      if (auto self = weak.lock()) self->DeliverNewest();
+    });
   }
   return first;
 }

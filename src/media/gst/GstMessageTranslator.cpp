@@ -76,11 +76,9 @@ GraphEvent ErrorEvent(GstMessage* message, GstElement* pipeline, bool running) {
   const ElementRef bin = GstMessageTranslator::FilterBinOf(GST_MESSAGE_SRC(message), pipeline);
   const bool device = bin && GstFilter::IsDeviceBin(bin.get());
   if (device && running && IsDeviceLoss(error.get())) {
-    // The event holds the filter, so its last reference is never dropped on
-    // this (streaming) thread.
     UnknownPtr filter = GstFilter::FromBin(bin.get());
     const auto param1 = reinterpret_cast<LONG_PTR>(filter.get());
-    return GraphEvent{EC_DEVICE_LOST, param1, 0, std::move(filter)};
+    return GraphEvent{EC_DEVICE_LOST, param1, 0, platform::UiThreadOwned<UnknownPtr>(std::move(filter))};
   }
   return GraphEvent{EC_ERRORABORT, GstMessageTranslator::ResultOfError(error.get(), device, FlowOf(message)), 0, {}};
 }

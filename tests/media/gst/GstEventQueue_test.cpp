@@ -60,7 +60,7 @@ TEST(GstEventQueueTest, AnEventsObjectLivesUntilItsParametersAreFreed) {
   GstEventQueue queue;
   auto object = std::make_shared<Marker>();
   const std::weak_ptr<Marker> watch = object;
-  queue.Push({31, reinterpret_cast<LONG_PTR>(object.get()), 0, object});
+  queue.Push({31, reinterpret_cast<LONG_PTR>(object.get()), 0, platform::UiThreadOwned<UnknownPtr>(object)});
   object.reset();
 
   LONG code;

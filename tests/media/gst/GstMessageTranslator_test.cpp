@@ -91,11 +91,11 @@ TEST_P(GstMessageTranslatorErrorTest, AnErrorBecomesTheEventForIt) {
   EXPECT_EQ(event->code, c.event);
   if (c.event == EC_DEVICE_LOST) {
     EXPECT_EQ(event->param1, reinterpret_cast<LONG_PTR>(static_cast<IUnknown*>(camera.get())));
-    EXPECT_EQ(event->object, std::static_pointer_cast<IUnknown>(camera));
+    EXPECT_EQ(event->object.get(), std::static_pointer_cast<IUnknown>(camera));
     EXPECT_EQ(event->param2, 0) << "removed";
   } else {
     EXPECT_EQ(event->param1, c.result) << std::hex << event->param1;
-    EXPECT_EQ(event->object, nullptr);
+    EXPECT_EQ(event->object.get(), nullptr);
   }
 }
 
