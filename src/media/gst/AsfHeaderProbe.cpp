@@ -6,7 +6,7 @@
 
 #include "media/gst/AsfHeaderRewrite.h"
 #include "media/gst/GstRef.h"
-#include "media/gst/net/AsfGuids.h"
+#include "net/AsfGuids.h"
 
 namespace media::gst {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "media/gst/AsfObjectGuids.h"
 #include "media/gst/WMProfileTable.h"
-#include "media/gst/net/AsfGuids.h"
-#include "media/gst/net/LittleEndian.h"
+#include "net/AsfGuids.h"
+#include "net/LittleEndian.h"
 
 namespace media::gst {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The ASF header objects the writer's header rewrite reads and adds, beside
 // those of net/AsfGuids.h, in wire byte order.
-#include "media/gst/net/AsfGuids.h"
+#include "net/AsfGuids.h"
 
 namespace media::gst {
 

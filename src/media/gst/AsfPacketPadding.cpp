@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "media/gst/net/LittleEndian.h"
+#include "net/LittleEndian.h"
 
 namespace media::gst {
 namespace {

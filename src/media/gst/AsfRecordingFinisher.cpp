@@ -27,11 +27,11 @@
 
 #include "media/gst/AsfDemuxReading.h"
 #include "media/gst/AsfPacketPadding.h"
-#include "media/gst/net/AsfGuids.h"
-#include "media/gst/net/AsfHeader.h"
-#include "media/gst/net/AsfPacketReader.h"
-#include "media/gst/net/LittleEndian.h"
-#include "media/gst/net/UniqueFd.h"
+#include "net/AsfGuids.h"
+#include "net/AsfHeader.h"
+#include "net/AsfPacketReader.h"
+#include "net/LittleEndian.h"
+#include "net/UniqueFd.h"
 
 namespace media::gst {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "media/framework/Identifiers.h"
 #include "media/framework/WMProfiles.h"
+#include "media/gst/AsfAppSinkFeed.h"
 #include "media/gst/AsfHeaderProbe.h"
 #include "media/gst/AsfPacketPadding.h"
 #include "media/gst/GstEnumSnapshot.h"
@@ -16,8 +17,7 @@
 #include "media/gst/WMProfileTable.h"
 #include "media/gst/WmaEncodeStage.h"
 #include "media/gst/WmvEncodeStage.h"
-#include "media/gst/net/AsfAppSinkFeed.h"
-#include "media/gst/net/AsfStreamServer.h"
+#include "net/AsfStreamServer.h"
 
 namespace media::gst {
 namespace {
@@ -321,7 +321,7 @@ HRESULT GstAsfWriter::AddSink(const std::shared_ptr<IWMWriterSink>& sink) {
   g_object_set(appsink, "async", FALSE, nullptr);
   network_ = MakeOutput(appsink, true);
   if (!network_) return E_FAIL;
-  feed_ = std::make_unique<net::AsfAppSinkFeed>(appsink, *network);
+  feed_ = std::make_unique<AsfAppSinkFeed>(appsink, *network);
   networkSink_ = std::move(network);
   gate_ = std::make_shared<NetworkGate>();
   gate_->videoTee = ElementRef::AddRef(tees_[kVideo]);

@@ -7,12 +7,9 @@
 #include "media/framework/AsfWriter.h"
 #include "media/gst/GstFilter.h"
 
-namespace media::net {
-class AsfAppSinkFeed;
-}
-
 namespace media::gst {
 
+class AsfAppSinkFeed;
 class NetworkSinkAdapter;
 struct NetworkGate;
 class WmaEncodeStage;
@@ -133,7 +130,7 @@ class GstAsfWriter : public GstFilter,
   std::unique_ptr<Output> file_;
   std::unique_ptr<Output> network_;
   std::shared_ptr<NetworkSinkAdapter> networkSink_;
-  std::unique_ptr<net::AsfAppSinkFeed> feed_;
+  std::unique_ptr<AsfAppSinkFeed> feed_;
   std::shared_ptr<NetworkGate> gate_;  // shared with the pad probes and the channel's watch
   std::size_t profile_ = 0;
   std::u16string fileName_;

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "media/MediaLog.h"
-#include "media/gst/net/SharedStreamServers.h"
+#include "net/SharedStreamServers.h"
 
 namespace media::gst {
 namespace {

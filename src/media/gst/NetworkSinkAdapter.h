@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "media/framework/AsfWriter.h"
-#include "media/gst/net/AsfStreamServer.h"
-#include "media/gst/net/AsfStreamTarget.h"
+#include "net/AsfStreamServer.h"
+#include "net/AsfStreamTarget.h"
 
 namespace media::gst {
 

@@ -13,8 +13,8 @@
 
 #include "media/gst/AsfHeaderView.h"
 #include "media/gst/WMProfileTable.h"
-#include "media/gst/net/AsfGuids.h"
-#include "media/gst/net/LittleEndian.h"
+#include "net/AsfGuids.h"
+#include "net/LittleEndian.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using gsttest::kCodecList;
 using gsttest::kHeaderExtension;
 using gsttest::kPadding;
 using gsttest::kStreamBitrates;
-using media::net::readLE;
+using net::readLE;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kVideoOnly56 = 23, kHandheld255 = 0, kFairQuality = 24;
@@ -86,7 +86,7 @@ TEST_P(AsfHeaderRewriteProfiles, TheReservedSpaceTakesTheObjectsAndNothingMoves)
   EXPECT_EQ(after.count, after.order.size());
   EXPECT_EQ(after.Has(kPadding), row.paddingLeft);
   ASSERT_TRUE(after.Has(kCodecList) && after.Has(kStreamBitrates));
-  EXPECT_EQ(after.At(media::net::kAsfFilePropertiesObject, 100, 4), row.maxBitRate);
+  EXPECT_EQ(after.At(net::kAsfFilePropertiesObject, 100, 4), row.maxBitRate);
   EXPECT_EQ(after.Codecs(), row.codecs);
   EXPECT_EQ(after.Bitrates(), row.bitrates);
   for (const auto& [stream, rate] : row.bitrates) {
@@ -98,7 +98,7 @@ TEST_P(AsfHeaderRewriteProfiles, TheReservedSpaceTakesTheObjectsAndNothingMoves)
   // Everything the muxer wrote before its header extension is as it was,
   // but for the maximum bit rate.
   const std::size_t extension = after.Offset(kHeaderExtension);
-  const std::size_t maxBitRate = after.Offset(media::net::kAsfFilePropertiesObject) + 100;
+  const std::size_t maxBitRate = after.Offset(net::kAsfFilePropertiesObject) + 100;
   Bytes expected(muxed.begin(), muxed.begin() + extension), got(header.begin(), header.begin() + extension);
   for (std::size_t field : {std::size_t{24} /* object count */, maxBitRate})
     for (std::size_t i = 0; i < 4; ++i) expected[field + i] = got[field + i] = 0;
@@ -140,7 +140,7 @@ TEST(AsfHeaderRewrite, WithoutReservedSpaceOnlyTheFieldsInPlaceAreWritten) {
   const gsttest::AsfHeaderView after(header);
   EXPECT_EQ(header.size(), muxed.size());
   EXPECT_FALSE(after.Has(kCodecList));
-  EXPECT_EQ(after.At(media::net::kAsfFilePropertiesObject, 100, 4), 52'000u);
+  EXPECT_EQ(after.At(net::kAsfFilePropertiesObject, 100, 4), 52'000u);
   EXPECT_EQ(after.Extended(1, 40, 4), 52'000u);
 
   Bytes again = header;
@@ -156,7 +156,7 @@ TEST(AsfHeaderRewrite, AHeaderItCannotReadIsLeftAlone) {
                                         std::tuple{"object shorter than its head", std::size_t{30 + 16}, 10u},
                                         std::tuple{"header size past the buffer", std::size_t{16}, 0xFFFFFFu}}) {
     Bytes header = muxed;
-    media::net::writeLE(header.data() + at, 4, value);
+    net::writeLE(header.data() + at, 4, value);
     const Bytes broken = header;
     EXPECT_FALSE(rewrite.Rewrite(header)) << what;
     EXPECT_EQ(header, broken) << what;

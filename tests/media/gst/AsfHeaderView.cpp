@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "media/gst/net/LittleEndian.h"
+#include "net/LittleEndian.h"
 
 namespace gsttest {
 
-using media::net::readLE;
+using net::readLE;
 
 AsfHeaderView::AsfHeaderView(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {
   if (bytes_.size() < 30) return;

@@ -11,7 +11,7 @@
 
 namespace gsttest {
 
-using media::net::AsfGuid;
+using net::AsfGuid;
 
 inline constexpr AsfGuid kHeaderExtension = media::gst::kAsfHeaderExtensionObject;
 inline constexpr AsfGuid kExtendedStream = media::gst::kAsfExtendedStreamPropertiesObject;

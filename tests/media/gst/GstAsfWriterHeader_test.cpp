@@ -22,8 +22,8 @@
 #include "media/gst/GstDeviceEnumerator.h"
 #include "media/gst/GstTestKit.h"
 #include "media/gst/NetworkSinkAdapter.h"
-#include "media/gst/net/LittleEndian.h"
-#include "media/gst/net/TestHttpClient.h"
+#include "net/LittleEndian.h"
+#include "support/TestHttpClient.h"
 
 namespace {
 

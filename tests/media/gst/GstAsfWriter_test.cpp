@@ -26,11 +26,11 @@
 #include "media/gst/GstTestKit.h"
 #include "media/gst/MediaProbe.h"
 #include "media/gst/NetworkSinkAdapter.h"
-#include "media/gst/net/AsfHeader.h"
-#include "media/gst/net/AsfPacketReader.h"
-#include "media/gst/net/LittleEndian.h"
+#include "net/AsfHeader.h"
+#include "net/AsfPacketReader.h"
+#include "net/LittleEndian.h"
 #include "platform/OutputFile.h"
-#include "media/gst/net/TestHttpClient.h"
+#include "support/TestHttpClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
